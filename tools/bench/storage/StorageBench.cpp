@@ -1,0 +1,239 @@
+// Ten minutes of stereo audio through the storage layer: written in recorder
+// blocks with its peak file, then read back in the mixer's block sizes. The
+// anchor is cp copying the same bytes in the same run.
+//
+// Two settings (argument "disk"): 0 keeps everything in the page cache and
+// shows the layer's own cost; 1 makes the disk the limit for both sides: the
+// written files are flushed to the disk and dropped from the cache, so the
+// read-back comes from the disk, and cp copies a source dropped from the
+// cache and flushes its copy. Files go to $TESSIRO_BENCH_FOLDER, else the
+// temporary folder.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "AudioSegment.h"
+#include "Folders.h"
+#include "ReportSink.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr uint32_t kFrames = 10 * 60 * 44100;  // 26,460,000 stereo frames, 105.84 MB
+constexpr uint32_t kWriteBlock = 32768;         // a recorder buffer
+constexpr uint16_t kChannels = 2;
+
+std::string BenchFolder() {
+  const char* chosen = std::getenv("TESSIRO_BENCH_FOLDER");
+  std::string base = chosen && *chosen ? chosen : platform::TemporaryFolder();
+  std::string folder = base + "/tessiro-storage-bench-" + std::to_string(::getpid());
+  platform::CreateFolder(folder);
+  return folder;
+}
+
+// A fixed-seed noise block; sample (frame, channel) of the whole take is block[(frame % kWriteBlock) * 2 + channel].
+const std::vector<int16_t>& NoiseBlock() {
+  static const std::vector<int16_t> block = [] {
+    std::mt19937 random(10);
+    std::uniform_int_distribution<int> sample(-32768, 32767);
+    std::vector<int16_t> samples(static_cast<size_t>(kWriteBlock) * kChannels);
+    for (int16_t& s : samples) s = static_cast<int16_t>(sample(random));
+    return samples;
+  }();
+  return block;
+}
+
+int64_t FileSize(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 ? static_cast<int64_t>(info.st_size) : -1;
+}
+
+// Puts a file's data on the disk and drops its pages from the cache, so the next read comes from the disk.
+bool FlushAndDrop(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool done = ::fdatasync(fd) == 0 && ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) == 0;
+  ::close(fd);
+  return done;
+}
+
+bool Fail(benchmark::State& state, const char* why) {
+  state.SkipWithError(why);
+  return false;
+}
+
+// Writes the take through a segment, with or without peaks; false (and the
+// benchmark marked failed) when the files are not what they must be.
+bool WriteTake(benchmark::State& state, CAudioSegment& segment, bool peaks = true) {
+  const std::vector<int16_t>& block = NoiseBlock();
+  segment.peaks = peaks ? 1 : 0;
+  segment.SetFormat(AudioQuality{44100, kChannels, 16});
+  if (segment.Open(1) != 1) return Fail(state, "open for writing failed");
+  for (uint32_t done = 0; done < kFrames;) {
+    const uint32_t n = std::min(kWriteBlock, kFrames - done);
+    uint32_t written = 0;
+    if (segment.Write(block.data(), n, &written) != 0 || written != n) return Fail(state, "write failed");
+    done += n;
+  }
+  if (segment.Close() != 1) return Fail(state, "close failed");
+  segment.length = kFrames;
+  if (FileSize(segment.GetPcmFileName()) != int64_t{kFrames} * 4) return Fail(state, "wrong raw audio size");
+  const int64_t records = int64_t{kFrames / kWriteBlock} * (kWriteBlock / 64) + (kFrames % kWriteBlock) / 64;
+  if (peaks && FileSize(segment.GetPeakFileName()) != records * 4) return Fail(state, "wrong peak file size");
+  return true;
+}
+
+// Reads the take back as playback does, in blocks of the given frames into a
+// page-sized work buffer; checks every block against the written noise.
+bool ReadTake(benchmark::State& state, CAudioSegment& segment, uint32_t blockFrames, std::vector<double>* blockMs) {
+  const std::vector<int16_t>& noise = NoiseBlock();
+  std::vector<int16_t> work(static_cast<size_t>(blockFrames) * kChannels + CLargeFile::kReadSlackBytes / 2);
+  for (uint32_t at = 0; at < kFrames; at += blockFrames) {
+    const auto begin = std::chrono::steady_clock::now();
+    uint32_t transferred = 0, frames = 0;
+    if (segment.BeginRead(at, blockFrames, &transferred, work.data()) != 1 ||
+        segment.CompleteRead(&frames, work.data()) != 1) {
+      return Fail(state, "read failed");
+    }
+    blockMs->push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
+    if (frames != std::min(blockFrames, kFrames - at)) return Fail(state, "short read");
+    // Spot checks: first and last frame of the block.
+    for (uint32_t f : {0u, frames - 1}) {
+      const size_t source = static_cast<size_t>((at + f) % kWriteBlock) * kChannels;
+      if (work[f * kChannels] != noise[source] || work[f * kChannels + 1] != noise[source + 1]) {
+        return Fail(state, "read gave the wrong audio");
+      }
+    }
+  }
+  return segment.CloseReadHandle() == 1 || Fail(state, "close read side failed");
+}
+
+void ReportBlocks(benchmark::State& state, std::vector<double>& blockMs, uint32_t blockFrames) {
+  if (blockMs.empty()) return;
+  std::sort(blockMs.begin(), blockMs.end());
+  state.counters["block_median_ms"] = blockMs[blockMs.size() / 2];
+  state.counters["block_worst_ms"] = blockMs.back();
+  state.counters["block_budget_ms"] = 1000.0 * blockFrames / 44100.0;
+}
+
+// Write with peaks, then read back, one take per iteration.
+void BM_StorageWriteAndRead(benchmark::State& state) {
+  const uint32_t blockFrames = static_cast<uint32_t>(state.range(0));
+  const bool disk = state.range(1) != 0;
+  const std::string folder = BenchFolder();
+  std::vector<double> blockMs;
+  for (auto _ : state) {
+    CAudioSegment segment(folder);
+    if (!WriteTake(state, segment)) break;
+    if (disk && (!FlushAndDrop(segment.GetPcmFileName()) || !FlushAndDrop(segment.GetPeakFileName()))) {
+      state.SkipWithError("flush failed");
+      break;
+    }
+    if (!ReadTake(state, segment, blockFrames, &blockMs)) break;
+    state.PauseTiming();
+    platform::RemoveFile(segment.GetPcmFileName());
+    platform::RemoveFile(segment.GetPeakFileName());
+    state.ResumeTiming();
+  }
+  ReportBlocks(state, blockMs, blockFrames);
+  state.SetBytesProcessed(state.iterations() * int64_t{kFrames} * 4);
+  std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_StorageWriteAndRead)
+    ->ArgNames({"block", "disk"})
+    ->ArgsProduct({{8192, 32768, 65536}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The writer alone, to show what the peaks cost.
+void BM_StorageWrite(benchmark::State& state) {
+  const std::string folder = BenchFolder();
+  for (auto _ : state) {
+    CAudioSegment segment(folder);
+    if (!WriteTake(state, segment, state.range(0) != 0)) break;
+    state.PauseTiming();
+    platform::RemoveFile(segment.GetPcmFileName());
+    platform::RemoveFile(segment.GetPeakFileName());
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(state.iterations() * int64_t{kFrames} * 4);
+  std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_StorageWrite)->ArgName("peaks")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The peak builder alone, in memory: one recorder block of stereo noise.
+void BM_PeakRecords(benchmark::State& state) {
+  const std::vector<int16_t>& block = NoiseBlock();
+  std::vector<uint8_t> records(kWriteBlock / 64 * 4);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(MakePeakRecords(block.data(), kWriteBlock, kChannels, 0, kWriteBlock / 64, records.data()));
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * int64_t{kWriteBlock} * 4);
+}
+BENCHMARK(BM_PeakRecords)->Unit(benchmark::kMicrosecond);
+
+// The anchor: cp copying a raw audio file of the same take.
+void BM_CpCopy(benchmark::State& state) {
+  const bool disk = state.range(0) != 0;
+  const std::string folder = BenchFolder();
+  std::string source;
+  {
+    CAudioSegment segment(folder);
+    if (!WriteTake(state, segment)) return;
+    source = segment.GetPcmFileName();
+  }
+  const std::string target = folder + "/copy.pcm";
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (disk && !FlushAndDrop(source)) {
+      state.SkipWithError("flush failed");
+      break;
+    }
+    state.ResumeTiming();
+    const char* argv[] = {"cp", source.c_str(), target.c_str(), nullptr};
+    pid_t pid;
+    int status = 0;
+    if (posix_spawnp(&pid, "cp", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0 ||
+        waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("cp failed");
+      break;
+    }
+    if (disk && !FlushAndDrop(target)) {
+      state.SkipWithError("flush failed");
+      break;
+    }
+    state.PauseTiming();
+    if (FileSize(target) != int64_t{kFrames} * 4) {
+      state.SkipWithError("cp made the wrong size");
+      break;
+    }
+    platform::RemoveFile(target);
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(state.iterations() * int64_t{kFrames} * 4);
+  std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_CpCopy)->ArgName("disk")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
