@@ -1,0 +1,36 @@
+// Encodes one raw PCM file to MP3 with LAME. LAME writes beside the destination
+// under a temporary name; only a successful run replaces the destination.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Lunder.h"
+
+namespace lunder {
+
+// LAME's arguments (after the program name) for raw input in format at kbps.
+// Raw 16-bit PCM is signed little-endian, 8-bit unsigned, as the WAV format stores them.
+std::vector<std::string> LameEncodeArguments(short kbps, const AudioQuality& format, const std::string& rawPath,
+                                             const std::string& mp3Path);
+
+class CMP3Encoder {
+ public:
+  CMP3Encoder(const char* rawInputPath, short kbps, AudioQuality format, const char* destinationPath,
+              LunderProgressCallback progress);
+  virtual ~CMP3Encoder();
+  CMP3Encoder(const CMP3Encoder&) = delete;
+  CMP3Encoder& operator=(const CMP3Encoder&) = delete;
+
+  unsigned int Encode();
+
+ private:
+  std::string rawPath_;
+  std::string destinationPath_;
+  bool hasPaths_;
+  short kbps_;
+  AudioQuality format_;
+  LunderProgressCallback progress_;
+};
+
+}  // namespace lunder
