@@ -4,9 +4,12 @@
 # reading, the edit, writing, and its output put on disk with fsync: our
 # worker does that itself, sox's output is synced by `edit_apply sync`), cold
 # (the input dropped from the page cache before every run) and warm (after a
-# run that loads it). Every pair of outputs is compared in the same run.
-# Prints the median and best of $RUNS runs and the ratio ours/sox of the
-# medians (below 1: we are faster). Exits 1 when an output check fails.
+# run that loads it), ours and sox taking turns run by run. Every output of
+# ours is checked in the same run: against sox's where sox does the same
+# edit, against the effect worked out plainly from the input (zelmo_apply
+# check) where sox's effect is another. Prints the median and best of $RUNS
+# runs and the ratio ours/sox of the medians (below 1: we are faster). Exits
+# 1 when an output check fails.
 #
 #   tools/bench/edits/compare_sox.sh [build-folder]
 #     RUNS=5        runs per tool, per cold and warm
@@ -28,8 +31,9 @@ done
 if [[ ! -f $build/CMakeCache.txt ]]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSIRO_BUILD_TESTS=OFF >/dev/null
 fi
-cmake --build "$build" --target edit_apply >/dev/null
+cmake --build "$build" --target edit_apply zelmo_apply >/dev/null
 apply=$build/bin/edit_apply
+plain=$build/bin/zelmo_apply
 
 mkdir -p "${WORK:-$build}"
 work=$(mktemp -d "${WORK:-$build}/edit-sox.XXXXXX")
@@ -50,9 +54,10 @@ $sox $r2 "$work/in.pcm" $r1 "$work/mono.pcm" remix 1
 $sox $r2 "$work/in.pcm" $r2 "$work/clip.pcm" trim 0 ${count}s
 
 # name ^ our arguments ^ sox's arguments ^ check
-# {in} {mono} {clip} {out} stand for the files; checks: exact, lsb1 (at most
-# 1 apart), lsb4, length (the same length), near (lengths within one 3616-frame
-# splice window of the tempo processor).
+# {in} {mono} {clip} {out} stand for the files; checks against sox: exact, lsb1
+# (at most 1 apart), lsb4, near (lengths within one 3616-frame splice window of
+# the tempo processor); "plain EFFECT ARGS": against the effect worked out
+# plainly (the values edit_apply gives the effect), sox's output by its length.
 cases=(
   "reverse^{in} {out} reverse^$r2 {in} $r2 {out} reverse^exact"
   "fade^{in} {out} fade^$r2 {in} $r2 {out} fade t 0 -0 ${frames}s^lsb1"
@@ -70,11 +75,11 @@ cases=(
   "paste over^--clip {clip} --at $point {in} {out} paste-over^\"|$sox $r2 {in} -p trim 0 =${point}s\" $r2 {clip} \"|$sox $r2 {in} -p trim $((point + count))s\" $r2 {out}^exact"
   "paste mix^--clip {clip} --at $point {in} {out} paste-mix^-m -v 1 $r2 {in} -v 1 \"|$sox $r2 {clip} -p pad ${point}s\" $r2 {out}^lsb1"
   "echo^{in} {out} echo^$r2 {in} $r2 {out} echo 1 1 250 0.5 500 0.375 750 0.25 1000 0.125 trim 0 ${frames}s^lsb4"
-  "reverb (sox echo taps)^{in} {out} reverb^$r2 {in} $r2 {out} echo 0.75 1 150 0.65 300 0.4875 450 0.325 600 0.1625 trim 0 ${frames}s^length"
-  "reverb (sox reverb)^{in} {out} reverb^$r2 {in} $r2 {out} reverb 50 50 100 100 0 0 trim 0 ${frames}s^length"
-  "chorus^{in} {out} chorus^$r2 {in} $r2 {out} chorus 0.5 1 25 0.5 0.5 6 -s trim 0 ${frames}s^length"
-  "flanger^{in} {out} flange^$r2 {in} $r2 {out} flanger 0 2 0 71 0.25 sine trim 0 ${frames}s^length"
-  "equalizer^{in} {out} equalizer^$r2 {in} $r2 {out} equalizer 60 1o 4 equalizer 170 1o 3 equalizer 310 1o 1 equalizer 600 1o -1 equalizer 1000 1o -3 equalizer 3000 1o -3 equalizer 6000 1o -1 equalizer 12000 1o 2 equalizer 14000 1o 3 equalizer 16000 1o 4^length"
+  "reverb (sox echo taps)^{in} {out} reverb^$r2 {in} $r2 {out} echo 0.75 1 150 0.65 300 0.4875 450 0.325 600 0.1625 trim 0 ${frames}s^plain reverb 0.75 0.65 0.25 150"
+  "reverb (sox reverb)^{in} {out} reverb^$r2 {in} $r2 {out} reverb 50 50 100 100 0 0 trim 0 ${frames}s^plain reverb 0.75 0.65 0.25 150"
+  "chorus^{in} {out} chorus^$r2 {in} $r2 {out} chorus 0.5 1 25 0.5 0.5 6 -s trim 0 ${frames}s^plain chorus 0.5 0.5 0.5 0 25 6"
+  "flanger^{in} {out} flange^$r2 {in} $r2 {out} flanger 0 2 0 71 0.25 sine trim 0 ${frames}s^plain flange 0.5 0.5 0.25 0 2 2"
+  "equalizer^{in} {out} equalizer^$r2 {in} $r2 {out} equalizer 60 1o 4 equalizer 170 1o 3 equalizer 310 1o 1 equalizer 600 1o -1 equalizer 1000 1o -3 equalizer 3000 1o -3 equalizer 6000 1o -1 equalizer 12000 1o 2 equalizer 14000 1o 3 equalizer 16000 1o 4^plain equalizer 4 3 1 -1 -3 -3 -1 2 3 4"
   "stretch x1.25^{in} {out} stretch 1.25^$r2 {in} $r2 {out} tempo 0.8 82 14 12^near"
   "pitch +2^{in} {out} pitch 2^$r2 {in} $r2 {out} pitch 200 82 14 12^near"
 )
@@ -92,27 +97,35 @@ drop_inputs() {
   for f in in mono clip; do dd if="$work/$f.pcm" iflag=nocache count=0 status=none; done
 }
 
-# times MODE COMMAND...: "median best" in seconds of $runs runs; cold drops the
-# inputs first, warm runs once untimed to load them.
-times() {
+# in_turns MODE OURS SOX: "median best" in seconds of $runs runs of each, the
+# two taking turns; cold drops the inputs before every run, warm runs each
+# once untimed to load them.
+in_turns() {
   local mode=$1
   shift
-  local list=()
-  [[ $mode == warm ]] && { rm -f "$work"/ours.* "$work"/sox.*; eval "$*" >/dev/null 2>&1; }
+  local -a commands=("$@") times=("" "")
+  if [[ $mode == warm ]]; then
+    for command in "${commands[@]}"; do rm -f "$work"/ours.* "$work"/sox.*; eval "$command" >/dev/null 2>&1; done
+  fi
   for ((r = 0; r < runs; r++)); do
-    rm -f "$work"/ours.* "$work"/sox.*
-    [[ $mode == cold ]] && drop_inputs
-    local start end
-    start=$(date +%s%N)
-    if ! eval "$*" >"$work/log" 2>&1; then
-      echo "failed: $*" >&2
-      cat "$work/log" >&2
-      exit 1
-    fi
-    end=$(date +%s%N)
-    list+=("$((end - start))")
+    for i in 0 1; do
+      rm -f "$work"/ours.* "$work"/sox.*
+      [[ $mode == cold ]] && drop_inputs
+      local start end
+      start=$(date +%s%N)
+      if ! eval "${commands[$i]}" >"$work/log" 2>&1; then
+        echo "failed: ${commands[$i]}" >&2
+        cat "$work/log" >&2
+        exit 1
+      fi
+      end=$(date +%s%N)
+      times[i]+="$((end - start)) "
+    done
   done
-  printf '%s\n' "${list[@]}" | sort -n | awk '{t[NR] = $1} END {printf "%.3f %.3f\n", t[int((NR + 1) / 2)] / 1e9, t[1] / 1e9}'
+  for i in 0 1; do
+    printf '%s\n' ${times[i]} | sort -n | awk '{t[NR] = $1} END {printf "%.3f %.3f\n", t[int((NR + 1) / 2)] / 1e9, t[1] / 1e9}'
+  done | tr '\n' ' '
+  echo
 }
 
 check() {
@@ -123,8 +136,13 @@ check() {
     exact) [[ $worst -eq 0 && $a -eq $b ]] || verdict=FAIL ;;
     lsb1) [[ $worst -le 1 && $a -eq $b ]] || verdict=FAIL ;;
     lsb4) [[ $worst -le 4 && $a -eq $b ]] || verdict=FAIL ;;
-    length) [[ $a -eq $b ]] || verdict=FAIL ;;
     near) [[ $(( a > b ? a - b : b - a )) -le $((2 * 3616)) ]] || verdict=FAIL ;;
+    plain*)
+      # shellcheck disable=SC2086
+      read -r worst differing a < <("$plain" check "$work/ours.pcm" "$work/in.pcm" ${kind#plain } || true)
+      [[ $worst -eq 0 && $differing -eq 0 && $a -eq $b ]] || verdict=FAIL
+      kind=plain
+      ;;
   esac
   printf '%s %s (max %d, %d differ, %d/%d samples)' "$verdict" "$kind" "$worst" "$differing" "$a" "$b"
 }
@@ -138,10 +156,8 @@ for entry in "${cases[@]}"; do
   [[ $name =~ $only ]] || continue
   ours_cmd="${pin[*]} $apply $(fill "$ours" "$work/ours.pcm")"
   sox_cmd="${pin[*]} $sox $(fill "$theirs" "$work/sox.pcm") && $apply sync $work/sox.pcm"
-  read -r oc ocb < <(times cold "$ours_cmd")
-  read -r sc scb < <(times cold "$sox_cmd")
-  read -r ow owb < <(times warm "$ours_cmd")
-  read -r sw swb < <(times warm "$sox_cmd")
+  read -r oc ocb sc scb < <(in_turns cold "$ours_cmd" "$sox_cmd")
+  read -r ow owb sw swb < <(in_turns warm "$ours_cmd" "$sox_cmd")
   # One more run of each, kept for the output check.
   eval "$ours_cmd" >/dev/null 2>&1
   eval "$sox_cmd" >/dev/null 2>&1
