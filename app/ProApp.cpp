@@ -8,7 +8,7 @@
 #include "FileReplace.h"
 #include "Folders.h"
 #include "Generic.h"
-#include "DeviceCallbacks.h"
+#include "transport/DeviceCallbacks.h"
 #include "Messages.h"
 #include "ReportSink.h"
 #include "pro.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "EditRunning.h"
+#include "edit/EditRunning.h"
 #include "Folders.h"
 #include "Generic.h"
 #include "edit/EditWorkers.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "AudioSegment.h"
-#include "EditRunning.h"
+#include "edit/EditRunning.h"
 #include "Folders.h"
 #include "Generic.h"
 #include "Lunder.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "AudioSnippetLoop.h"
-#include "EditRunning.h"
+#include "edit/EditRunning.h"
 #include "Generic.h"
 #include "ReportErrorDll.h"
 #include "edit/EditWorkers.h"

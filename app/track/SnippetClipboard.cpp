@@ -5,7 +5,7 @@
 
 #include "AudioSnippetExtended.h"
 #include "AudioSnippetLoop.h"
-#include "EditRunning.h"
+#include "edit/EditRunning.h"
 #include "Generic.h"
 #include "edit/EditWorkers.h"
 #include "pro.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "AudioSnippetLoop.h"
-#include "EditRunning.h"
+#include "edit/EditRunning.h"
 #include "Generic.h"
 #include "pro.h"
 #include "requests/TrackViewRequests.h"

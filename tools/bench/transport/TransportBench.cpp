@@ -32,7 +32,7 @@
 #include <vector>
 
 #include "AudioSnippetExtended.h"
-#include "DeviceCallbacks.h"
+#include "transport/DeviceCallbacks.h"
 #include "Folders.h"
 #include "LevelCallbacks.h"
 #include "ScriptedUi.h"
