@@ -80,10 +80,15 @@ bool CFile::Close() {
   return ::close(fd) == 0;
 }
 
-int64_t CFile::Read(void* buffer, size_t bytes) {
+namespace {
+
+// Moves bytes in as many calls as the kernel needs, retrying on signals; stops
+// at the end of the file, and at a call that moved nothing so a write cannot spin.
+template <typename Step>
+int64_t Transfer(size_t bytes, Step step) {
   size_t done = 0;
   while (done < bytes) {
-    const ssize_t n = ::read(fd_, static_cast<char*>(buffer) + done, bytes - done);
+    const ssize_t n = step(done);
     if (n < 0) {
       if (errno == EINTR) continue;
       return -1;
@@ -92,48 +97,30 @@ int64_t CFile::Read(void* buffer, size_t bytes) {
     done += static_cast<size_t>(n);
   }
   return static_cast<int64_t>(done);
+}
+
+off_t At(int64_t offset, size_t done) { return static_cast<off_t>(offset + static_cast<int64_t>(done)); }
+
+}  // namespace
+
+int64_t CFile::Read(void* buffer, size_t bytes) {
+  char* to = static_cast<char*>(buffer);
+  return Transfer(bytes, [&](size_t done) { return ::read(fd_, to + done, bytes - done); });
 }
 
 int64_t CFile::Write(const void* buffer, size_t bytes) {
-  size_t done = 0;
-  while (done < bytes) {
-    const ssize_t n = ::write(fd_, static_cast<const char*>(buffer) + done, bytes - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return -1;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return static_cast<int64_t>(done);
+  const char* from = static_cast<const char*>(buffer);
+  return Transfer(bytes, [&](size_t done) { return ::write(fd_, from + done, bytes - done); });
 }
 
 int64_t CFile::ReadAt(void* buffer, size_t bytes, int64_t offset) const {
-  size_t done = 0;
-  while (done < bytes) {
-    const ssize_t n = ::pread(fd_, static_cast<char*>(buffer) + done, bytes - done,
-                              static_cast<off_t>(offset + static_cast<int64_t>(done)));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return -1;
-    }
-    if (n == 0) break;
-    done += static_cast<size_t>(n);
-  }
-  return static_cast<int64_t>(done);
+  char* to = static_cast<char*>(buffer);
+  return Transfer(bytes, [&](size_t done) { return ::pread(fd_, to + done, bytes - done, At(offset, done)); });
 }
 
 int64_t CFile::WriteAt(const void* buffer, size_t bytes, int64_t offset) {
-  size_t done = 0;
-  while (done < bytes) {
-    const ssize_t n = ::pwrite(fd_, static_cast<const char*>(buffer) + done, bytes - done,
-                               static_cast<off_t>(offset + static_cast<int64_t>(done)));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return -1;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return static_cast<int64_t>(done);
+  const char* from = static_cast<const char*>(buffer);
+  return Transfer(bytes, [&](size_t done) { return ::pwrite(fd_, from + done, bytes - done, At(offset, done)); });
 }
 
 int64_t CFile::Seek(int64_t offset, int whence) {
