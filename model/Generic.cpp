@@ -20,8 +20,8 @@
 #include "Clock.h"
 #include "File.h"
 #include "Folders.h"
+#include "RateConverter.h"
 #include "ReportSink.h"
-#include "tarvex.h"
 
 extern char** environ;
 
@@ -480,39 +480,47 @@ void ConvertSamples(const AudioQuality& source, const AudioQuality& target, cons
 }
 
 // Feeds the source through the converter in pieces, as 16-bit frames of
-// `channels` channels, and collects at most capacityFrames of what comes out.
-uint32_t Resample(CTarvex& converter, const AudioQuality& source, uint16_t channels, const uint8_t* samples,
-                  uint32_t frames, int16_t* out, uint32_t capacityFrames) {
-  if (converter.channels != static_cast<int16_t>(channels)) {
+// `channels` channels, and writes at most capacityFrames frames of the target
+// format; what does not fit stays in the converter.
+uint32_t Resample(CRateConverter& converter, const AudioQuality& source, const AudioQuality& target,
+                  uint16_t channels, const uint8_t* samples, uint32_t frames, uint8_t* out, uint32_t capacityFrames) {
+  if (converter.Channels() != channels) {
     ReportError(kSource, kLineConverterChannels, "");
     return 0;
   }
   const AudioQuality piece{source.samplesPerSecond, channels, 16};
+  const AudioQuality resampled{target.samplesPerSecond, channels, 16};
   const size_t sourceFrameBytes = source.channels * (source.bitsPerSample / 8);
+  const size_t targetFrameBytes = target.channels * (target.bitsPerSample / 8);
   int16_t staged[kPieceFrames * 2];
+  int16_t made[kPieceFrames * 2];
   uint32_t written = 0;
+  // One piece in (or none), then whatever the converter hands out while there is room.
+  auto pump = [&](uint32_t n) {
+    for (uint32_t in = n;; in = 0) {
+      const uint32_t room = std::min(kPieceFrames, capacityFrames - written);
+      uint32_t got = 0;
+      converter.Process(staged, in, made, room, &got);
+      ConvertSamples(resampled, target, reinterpret_cast<const uint8_t*>(made), out + written * targetFrameBytes,
+                     static_cast<size_t>(got) * channels * 2);
+      written += got;
+      if (got == 0 || written == capacityFrames) return;
+    }
+  };
   for (uint32_t done = 0; done < frames;) {
     const uint32_t n = std::min(kPieceFrames, frames - done);
     ConvertSamples(source, piece, samples + done * sourceFrameBytes, reinterpret_cast<uint8_t*>(staged),
                    n * sourceFrameBytes);
-    uint32_t got = 0;
-    converter.ProcessAudio(staged, n, out + static_cast<size_t>(written) * channels, capacityFrames - written, &got);
-    written += got;
+    pump(n);
     done += n;
   }
-  // The converter hands out about one block per call; collect what it holds.
-  while (written < capacityFrames) {
-    uint32_t got = 0;
-    converter.ProcessAudio(staged, 0, out + static_cast<size_t>(written) * channels, capacityFrames - written, &got);
-    if (got == 0) break;
-    written += got;
-  }
+  if (frames == 0) pump(0);
   return written;
 }
 
 }  // namespace
 
-int SetupRateConversion(CTarvex* converter, const AudioQuality* source, const AudioQuality* target, uint32_t bytes) {
+int SetupRateConversion(CRateConverter* converter, const AudioQuality* source, const AudioQuality* target, uint32_t bytes) {
   if (!converter || !source || !target) return ReportNull();
   if (source->samplesPerSecond == 0) {
     ReportError(kSource, kLineSourceRateZero, "Divide By Zero Violation");
@@ -529,16 +537,17 @@ int SetupRateConversion(CTarvex* converter, const AudioQuality* source, const Au
   }
   const float ratio = static_cast<float>(target->samplesPerSecond) / static_cast<float>(source->samplesPerSecond);
   const uint32_t perChannel = bytes / source->channels;
+  uint16_t channels = converter->Channels();
+  uint32_t blockFrames = converter->BlockFrames();
   if (target->bitsPerSample == 16 ||
       (source->bitsPerSample == target->bitsPerSample && source->channels != target->channels)) {
-    converter->SetSizeOutputBufferSample(static_cast<uint32_t>(ratio * perChannel + 0.5));
-    converter->SetChannels(static_cast<int16_t>(target->channels));
+    blockFrames = static_cast<uint32_t>(ratio * perChannel + 0.5);
+    channels = target->channels;
   } else if (source->bitsPerSample == 16) {
-    converter->SetSizeOutputBufferSample(static_cast<uint32_t>(ratio * (perChannel / 2) + 0.5));
-    converter->SetChannels(static_cast<int16_t>(source->channels));
+    blockFrames = static_cast<uint32_t>(ratio * (perChannel / 2) + 0.5);
+    channels = source->channels;
   }
-  converter->SetRateRatio(target->samplesPerSecond, source->samplesPerSecond);
-  converter->Init();
+  converter->Setup(channels, source->samplesPerSecond, target->samplesPerSecond, blockFrames);
   return 0;
 }
 
@@ -556,7 +565,7 @@ int ConvertChannelsAndBits(const AudioQuality* source, const AudioQuality* targe
 }
 
 int ConvertAudioFormat(const AudioQuality* source, const AudioQuality* target, const void* sourceSamples,
-                       void* targetBuffer, uint32_t sourceBytes, uint32_t targetCapacityBytes, CTarvex* converter,
+                       void* targetBuffer, uint32_t sourceBytes, uint32_t targetCapacityBytes, CRateConverter* converter,
                        uint32_t* outFrames) {
   if (!source || !target || !sourceSamples || !targetBuffer) return ReportNull();
   if (outFrames) *outFrames = 0;
@@ -585,7 +594,7 @@ int ConvertAudioFormat(const AudioQuality* source, const AudioQuality* target, c
     *outFrames = frames;
   };
   // Resampling works on 16-bit frames of `channels` channels (those the
-  // converter was prepared with); a narrower target is made in place after.
+  // converter was prepared with); each piece is narrowed as it comes out.
   auto resample = [&](uint16_t channels, int noConverterLine, int noOutFramesLine) {
     if (!outFrames) {
       ReportError(kSource, noOutFramesLine, "");
@@ -597,14 +606,8 @@ int ConvertAudioFormat(const AudioQuality* source, const AudioQuality* target, c
     }
     // Refused, with its report, when the converter was prepared.
     if (!IsHandledRate(source->samplesPerSecond)) return;
-    const uint32_t capacityFrames = targetCapacityBytes / (channels * 2u);
-    const uint32_t made = Resample(*converter, *source, channels, in, frames, reinterpret_cast<int16_t*>(out),
-                                   capacityFrames);
-    const AudioQuality resampled{target->samplesPerSecond, channels, 16};
-    if (target->bitsPerSample != 16 || target->channels != channels) {
-      ConvertSamples(resampled, *target, out, out, static_cast<size_t>(made) * channels * 2);
-    }
-    *outFrames = made;
+    const uint32_t capacityFrames = targetCapacityBytes / (target->channels * (target->bitsPerSample / 8u));
+    *outFrames = Resample(*converter, *source, *target, channels, in, frames, out, capacityFrames);
   };
 
   if (sameBits && sameChannels && sameRate) {

@@ -43,6 +43,7 @@
 #include "ProDoc.h"
 #include "ProjectFiles.h"
 #include "ProjectFormat.h"
+#include "RateConverter.h"
 #include "ProgramFolder.h"
 #include "Profile.h"
 #include "UiServices.h"
@@ -508,7 +509,7 @@ class CProApp final : public ui::IMessageReceiver {
   // lock may call CPobix::Start or CPobix::Stop.
   std::mutex previewLock;
   CVorn metronome;
-  CTarvex importConverter;
+  CRateConverter importConverter;
   platform::CPageBuffer workBuffer;
   uint32_t workBufferSize = kWorkBufferSize;
   uint32_t workBlockSize = kWorkBlockSize;

@@ -227,7 +227,7 @@ bool CAudioDecode::Drain() {
   auto* work = static_cast<int16_t*>(app_.workBuffer.Data());
   for (;;) {
     uint32_t made = 0;
-    app_.importConverter.FlushStorage(work, capacityFrames_, &made);
+    app_.importConverter.Flush(work, capacityFrames_, &made);
     if (!Hold(work, made)) return false;
     if (made < capacityFrames_) return true;
   }

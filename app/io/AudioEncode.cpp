@@ -128,7 +128,7 @@ bool CAudioEncode::Fill(unsigned char* buffer, uint32_t capacityFrames, uint32_t
   if (capacityFrames == 0) return true;
   auto* work = static_cast<unsigned char*>(app_.workBuffer.Data());
   const uint32_t capacityBytes = capacityFrames * FrameBytes(to_);
-  CTarvex* converter = resampling_ ? &converter_ : nullptr;
+  CRateConverter* converter = resampling_ ? &converter_ : nullptr;
   while (*made == 0) {
     if (converterFull_) {
       ConvertAudioFormat(&from_, &to_, work, buffer, 0, capacityBytes, converter, made);
@@ -146,10 +146,10 @@ bool CAudioEncode::Fill(unsigned char* buffer, uint32_t capacityFrames, uint32_t
       converterFull_ = resampling_ && *made == capacityFrames;
     } else if (resampling_ && !flushed_) {
       // What the converter still holds comes out in its own 16-bit frames.
-      const AudioQuality held{to_.samplesPerSecond, static_cast<uint16_t>(converter_.channels), 16};
+      const AudioQuality held{to_.samplesPerSecond, converter_.Channels(), 16};
       const uint32_t room = std::min(capacityFrames, app_.workBufferSize / FrameBytes(held));
       uint32_t n = 0;
-      converter_.FlushStorage(reinterpret_cast<int16_t*>(work), room, &n);
+      converter_.Flush(reinterpret_cast<int16_t*>(work), room, &n);
       flushed_ = n < room;
       ConvertChannelsAndBits(&held, &to_, work, buffer, n * FrameBytes(held), capacityBytes);
       *made = n;

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "AudioQuality.h"
-#include "tarvex.h"
+#include "RateConverter.h"
 
 class CProApp;
 
@@ -57,7 +57,7 @@ class CAudioEncode {
   bool converterFull_ = false;  // the last conversion filled the buffer: the converter may hold more
   bool cancelled_ = false;
   bool failed_ = false;
-  CTarvex converter_;
+  CRateConverter converter_;
 };
 
 }  // namespace io

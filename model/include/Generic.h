@@ -9,7 +9,7 @@
 
 #include "AudioQuality.h"
 
-class CTarvex;
+class CRateConverter;
 
 // The two time displays of the rulers and position edits.
 enum TimeDisplayMode { TimeDisplayStandard = 1, TimeDisplayTempo = 2 };
@@ -77,7 +77,8 @@ int CanWriteToFolder(const char* folder);
 
 // Prepares the converter for blocks of `bytes` bytes: channel count, block size,
 // rate = target rate / source rate. Rates outside 1000..384000 Hz are refused.
-int SetupRateConversion(CTarvex* converter, const AudioQuality* source, const AudioQuality* target, uint32_t bytes);
+// A lower target rate is low-passed first, so nothing above its half folds back.
+int SetupRateConversion(CRateConverter* converter, const AudioQuality* source, const AudioQuality* target, uint32_t bytes);
 
 // Channel count and sample width only (the rates are taken as equal).
 int ConvertChannelsAndBits(const AudioQuality* source, const AudioQuality* target, const void* sourceSamples,
@@ -88,5 +89,5 @@ int ConvertChannelsAndBits(const AudioQuality* source, const AudioQuality* targe
 // landed in the target. When the target fills up the converter keeps the rest,
 // and a further call with sourceBytes 0 hands it out.
 int ConvertAudioFormat(const AudioQuality* source, const AudioQuality* target, const void* sourceSamples,
-                       void* targetBuffer, uint32_t sourceBytes, uint32_t targetCapacityBytes, CTarvex* converter,
+                       void* targetBuffer, uint32_t sourceBytes, uint32_t targetCapacityBytes, CRateConverter* converter,
                        uint32_t* outFrames);

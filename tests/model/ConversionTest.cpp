@@ -5,9 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#include "AudioFixtures.h"
 #include "Generic.h"
 #include "ReportRecorder.h"
-#include "tarvex.h"
+#include "RateConverter.h"
 
 using tessiro::test::Reports;
 
@@ -56,9 +57,11 @@ void ExpectOneReport(int line, const std::string& message) {
   EXPECT_EQ(taken[0].report.message, message);
 }
 
-// Converts `in` block by block as an import does, collecting every frame.
-std::vector<int16_t> Import(CTarvex& converter, const AudioQuality& from, const AudioQuality& to,
-                            const std::vector<uint8_t>& in, uint32_t blockBytes, uint32_t capacityBytes) {
+// Converts `in` block by block as an import does, collecting every frame, and
+// with flush what the converter holds at the end.
+std::vector<int16_t> Import(CRateConverter& converter, const AudioQuality& from, const AudioQuality& to,
+                            const std::vector<uint8_t>& in, uint32_t blockBytes, uint32_t capacityBytes,
+                            bool flush = false) {
   SetupRateConversion(&converter, &from, &to, blockBytes);
   std::vector<int16_t> out;
   std::vector<int16_t> target(capacityBytes / 2);
@@ -72,6 +75,38 @@ std::vector<int16_t> Import(CTarvex& converter, const AudioQuality& from, const 
     collect(in.data() + at, static_cast<uint32_t>(std::min<size_t>(blockBytes, in.size() - at)));
   }
   while (collect(in.data(), 0) > 0) {
+  }
+  if (!flush) return out;
+  for (uint32_t frames = 1; frames > 0;) {
+    converter.Flush(target.data(), capacityBytes / (2 * to.channels), &frames);
+    out.insert(out.end(), target.begin(), target.begin() + static_cast<size_t>(frames) * to.channels);
+  }
+  return out;
+}
+
+// One second of `in` through the converter to any target format, flushed: the
+// target's bytes.
+std::vector<uint8_t> ImportBytes(CRateConverter& converter, const AudioQuality& from, const AudioQuality& to,
+                                 const std::vector<uint8_t>& in, uint32_t blockBytes, uint32_t capacityBytes) {
+  SetupRateConversion(&converter, &from, &to, blockBytes);
+  const uint32_t frameBytes = to.channels * (to.bitsPerSample / 8u);
+  std::vector<uint8_t> out, target(capacityBytes);
+  for (size_t at = 0; at <= in.size(); at += blockBytes) {
+    uint32_t frames = 0;
+    const auto bytes = static_cast<uint32_t>(std::min<size_t>(blockBytes, in.size() - std::min(at, in.size())));
+    ConvertAudioFormat(&from, &to, in.data() + std::min(at, in.size()), target.data(), bytes, capacityBytes,
+                       &converter, &frames);
+    out.insert(out.end(), target.begin(), target.begin() + static_cast<size_t>(frames) * frameBytes);
+  }
+  // What the converter holds comes out in its own 16-bit frames.
+  const AudioQuality held = Format(to.samplesPerSecond, converter.Channels(), 16);
+  std::vector<int16_t> rest(capacityBytes / 4);
+  for (uint32_t frames = 1; frames > 0;) {
+    converter.Flush(rest.data(), static_cast<uint32_t>(rest.size() / held.channels), &frames);
+    const size_t at = out.size();
+    out.resize(at + static_cast<size_t>(frames) * frameBytes);
+    ConvertChannelsAndBits(&held, &to, rest.data(), out.data() + at, frames * held.channels * 2u,
+                           frames * frameBytes);
   }
   return out;
 }
@@ -144,17 +179,17 @@ TEST(ConvertAudioFormat, EqualRatesNeedNoConverter) {
 }
 
 TEST(ConvertAudioFormat, SetupSizesTheConverter) {
-  CTarvex converter;
+  CRateConverter converter;
   const AudioQuality from = Format(22050, 2, 16), to = Format(44100, 2, 16);
   SetupRateConversion(&converter, &from, &to, 32768);
-  EXPECT_FLOAT_EQ(converter.GetRate(), 2.0f);
-  EXPECT_EQ(converter.channels, 2);
-  EXPECT_EQ(converter.outputBlockFrames, 32768u);  // 2 x 32768 bytes / 2 channels
+  EXPECT_FALSE(converter.LowersTheRate());
+  EXPECT_EQ(converter.Channels(), 2);
+  EXPECT_EQ(converter.BlockFrames(), 32768u);  // 2 x 32768 bytes / 2 channels
   // A 16-bit source going to 8 bits keeps its own channels and counts frames.
   const AudioQuality narrow = Format(44100, 1, 8);
   SetupRateConversion(&converter, &from, &narrow, 32768);
-  EXPECT_EQ(converter.channels, 2);
-  EXPECT_EQ(converter.outputBlockFrames, 16384u);
+  EXPECT_EQ(converter.Channels(), 2);
+  EXPECT_EQ(converter.BlockFrames(), 16384u);
 }
 
 TEST(ConvertAudioFormat, ResamplesToFortyFourOne) {
@@ -172,10 +207,8 @@ TEST(ConvertAudioFormat, ResamplesToFortyFourOne) {
       for (int16_t s : sine) in.push_back(static_cast<uint8_t>((s >> 8) + 128));
     }
     const AudioQuality from = Format(c.rate, c.channels, c.bits), to = Format(44100, c.channels, 16);
-    CTarvex converter;
-    const std::vector<int16_t> out = Import(converter, from, to, in, 32768, 1 << 20);
-    // The span after the last source frame is never interpolated: an import does
-    // not flush its converter.
+    CRateConverter converter;
+    const std::vector<int16_t> out = Import(converter, from, to, in, 32768, 1 << 20, true);
     const double ratio = 44100.0 / c.rate;
     EXPECT_NEAR(static_cast<double>(out.size() / c.channels), frames * ratio, ratio + 2) << c.rate;
     // Linear interpolation of a 440 Hz sine stays close to the sine itself; 8-bit
@@ -196,11 +229,69 @@ TEST(ConvertAudioFormat, LowRateBlockComesOutInPiecesThatFit) {
   const AudioQuality from = Format(8000, 1, 8), to = Format(44100, 1, 16);
   std::vector<uint8_t> in(65536);
   for (size_t i = 0; i < in.size(); ++i) in[i] = static_cast<uint8_t>(128 + 100 * std::sin(i * 0.01));
-  CTarvex large, small;
+  CRateConverter large, small;
   const std::vector<int16_t> whole = Import(large, from, to, in, 32768, 1 << 22);
   const std::vector<int16_t> pieces = Import(small, from, to, in, 32768, 20000);
   EXPECT_NEAR(static_cast<double>(whole.size()), 65536 * 44100.0 / 8000.0, 8.0);
   EXPECT_TRUE(pieces == whole);
+
+  // Lowering the rate: odd blocks into a small target give the same stream,
+  // ceil(frames x 8000 / 44100) frames long.
+  const AudioQuality cd = Format(44100, 2, 16), low = Format(8000, 2, 16);
+  std::vector<int16_t> noise(2 * 100003);
+  uint32_t seed = 7;
+  for (int16_t& v : noise) v = static_cast<int16_t>((seed = seed * 1664525u + 1013904223u) >> 16);
+  CRateConverter once, often;
+  const std::vector<int16_t> lowWhole = Import(once, cd, low, Bytes(noise), 1 << 20, 1 << 22, true);
+  const std::vector<int16_t> lowPieces = Import(often, cd, low, Bytes(noise), 4 * 1001, 4 * 333, true);
+  EXPECT_EQ(lowWhole.size(), 2u * 18142);
+  EXPECT_TRUE(lowPieces == lowWhole);
+}
+
+TEST(ConvertAudioFormat, LoweringTheRateFoldsNothingBackAndKeepsWhatFits) {
+  // A tone above the new rate's half must not come back at rate - tone (measured
+  // where it would land); one below it keeps its level. Stereo and 8-bit
+  // targets take the same filter.
+  struct Case {
+    uint32_t from, to;
+    uint16_t channels, bits;
+    double toneHz, measuredHz;
+    bool kept;
+  } cases[] = {{44100, 8000, 1, 16, 6000, 2000, false},   {44100, 22050, 2, 16, 14000, 8050, false},
+               {44100, 11025, 1, 8, 9000, 2025, false},   {44100, 32000, 2, 16, 20000, 12000, false},
+               {44100, 37913, 1, 16, 22000, 15913, false}, {48000, 44100, 2, 16, 23000, 21100, false},
+               {96000, 44100, 1, 16, 40000, 4100, false},  {192000, 44100, 2, 16, 30000, 14100, false},
+               {44100, 8000, 2, 8, 1000, 1000, true},      {44100, 22050, 1, 16, 9000, 9000, true},
+               {96000, 44100, 2, 16, 15000, 15000, true}};
+  constexpr double kAmplitude = 16000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to) + " Hz, tone " + std::to_string(c.toneHz));
+    const AudioQuality from = Format(c.from, c.channels, 16), to = Format(c.to, c.channels, c.bits);
+    std::vector<int16_t> tone(static_cast<size_t>(c.from) * c.channels);
+    for (uint32_t f = 0; f < c.from; ++f) {
+      for (int ch = 0; ch < c.channels; ++ch) {
+        tone[f * c.channels + ch] = static_cast<int16_t>(std::lround(kAmplitude * std::sin(2 * M_PI * c.toneHz * f / c.from)));
+      }
+    }
+    CRateConverter converter;
+    std::vector<uint8_t> raw = ImportBytes(converter, from, to, Bytes(tone), 32768, 1 << 20);
+    ASSERT_EQ(raw.size(), static_cast<size_t>(c.to) * c.channels * (c.bits / 8));
+    std::vector<int16_t> out(raw.size() / (c.bits / 8));
+    for (size_t i = 0; i < out.size(); ++i) {
+      out[i] = c.bits == 8 ? static_cast<int16_t>((raw[i] - 128) * 256)
+                           : static_cast<int16_t>(raw[2 * i] | (raw[2 * i + 1] << 8));
+    }
+    for (int ch = 0; ch < c.channels; ++ch) {
+      // Away from the ends, where the tone starts and stops.
+      const double level = tessiro::test::ToneAmplitude(
+          tessiro::test::Channel(out, c.channels, ch, c.to / 10, c.to * 8 / 10), c.measuredHz, c.to);
+      if (c.kept) {
+        EXPECT_NEAR(20 * std::log10(level / kAmplitude), 0.0, 1.0) << ch;
+      } else {
+        EXPECT_LT(20 * std::log10(level / kAmplitude), -40.0) << ch;
+      }
+    }
+  }
 }
 
 TEST(ConvertAudioFormat, NarrowsAfterResampling) {
@@ -208,7 +299,7 @@ TEST(ConvertAudioFormat, NarrowsAfterResampling) {
   // each pair averaged and cut to its high byte.
   const AudioQuality from = Format(22050, 2, 16), to = Format(44100, 1, 8);
   const std::vector<uint8_t> in = Bytes(std::vector<int16_t>(2000, 512));
-  CTarvex converter;
+  CRateConverter converter;
   SetupRateConversion(&converter, &from, &to, 4000);
   std::vector<uint8_t> target(8000, 0);
   uint32_t frames = 0;
@@ -218,7 +309,7 @@ TEST(ConvertAudioFormat, NarrowsAfterResampling) {
 }
 
 TEST(ConvertAudioFormat, RatesOutsideTheRangeAreRefused) {
-  CTarvex converter;
+  CRateConverter converter;
   const AudioQuality to = Format(44100, 2, 16);
   const AudioQuality silent = Format(0, 2, 16);
   SetupRateConversion(&converter, &silent, &to, 32768);
@@ -245,7 +336,7 @@ TEST(ConvertAudioFormat, MissingConverterOrCountIsReported) {
   std::vector<uint8_t> in(400, 0);
   std::vector<int16_t> target(1000);
   uint32_t frames = 0;
-  CTarvex converter;
+  CRateConverter converter;
   ConvertAudioFormat(&from, &to, in.data(), target.data(), 400, 2000, nullptr, &frames);
   ExpectOneReport(1609, "");
   ConvertAudioFormat(&from, &to, in.data(), target.data(), 400, 2000, &converter, nullptr);

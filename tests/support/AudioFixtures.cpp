@@ -124,6 +124,19 @@ double Correlation(const std::vector<double>& a, const std::vector<double>& b) {
   return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0.0;
 }
 
+double ToneAmplitude(const std::vector<double>& x, double hz, double rate) {
+  double re = 0, im = 0, weights = 0;
+  const double n = static_cast<double>(x.size());
+  for (size_t i = 0; i < x.size(); ++i) {
+    const double w = 0.5 - 0.5 * std::cos(2.0 * M_PI * static_cast<double>(i) / n);
+    const double phase = 2.0 * M_PI * hz * static_cast<double>(i) / rate;
+    re += w * x[i] * std::cos(phase);
+    im -= w * x[i] * std::sin(phase);
+    weights += w;
+  }
+  return weights > 0 ? 2.0 * std::hypot(re, im) / weights : 0.0;
+}
+
 std::vector<double> Channel(const std::vector<int16_t>& samples, int channels, int channel, size_t first,
                             size_t frames) {
   std::vector<double> out;

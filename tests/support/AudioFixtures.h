@@ -57,6 +57,9 @@ std::vector<uint8_t> ReadBytes(const std::string& path);
 std::vector<int16_t> Sine(size_t frames, int channels, double amplitude, double frequency, double rate);
 // Normalised correlation of two equally long signals.
 double Correlation(const std::vector<double>& a, const std::vector<double>& b);
+// The amplitude of the sine at hz in x (sampled at rate), in x's units: a
+// Hann-windowed DFT at that one frequency, so tones elsewhere barely leak in.
+double ToneAmplitude(const std::vector<double>& x, double hz, double rate);
 // One channel of interleaved samples as doubles, from frame first on.
 std::vector<double> Channel(const std::vector<int16_t>& samples, int channels, int channel, size_t first = 0,
                             size_t frames = SIZE_MAX);

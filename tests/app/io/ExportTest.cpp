@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <mutex>
 
@@ -160,6 +161,82 @@ TEST_F(ExportTest, AWaveExportTakesTheChosenChannelsRateAndBits) {
   seams.ui.ExpectBox("Sample rate must be between 8000 and 44100.");
   EXPECT_EQ(app->ExportCurrentAudioAsAudioFile(), status::kNothingDone);
   EXPECT_FALSE(std::filesystem::exists(audio / "bad.wav"));
+}
+
+// The samples of a PCM WAV file as 16-bit values, found by its chunks.
+std::vector<int16_t> WaveSamples(const std::string& path, uint16_t* channels, uint32_t* rate) {
+  const std::vector<uint8_t> file = ReadBytes(path);
+  uint16_t bits = 16;
+  for (size_t at = 12; at + 8 <= file.size();) {
+    const std::string id(file.begin() + static_cast<std::ptrdiff_t>(at), file.begin() + static_cast<std::ptrdiff_t>(at + 4));
+    const size_t size = std::min<size_t>(bytes::GetU32(&file[at + 4]), file.size() - at - 8);
+    const uint8_t* body = &file[at + 8];
+    if (id == "fmt ") {
+      *channels = bytes::GetU16(body + 2);
+      *rate = bytes::GetU32(body + 4);
+      bits = bytes::GetU16(body + 14);
+    } else if (id == "data") {
+      std::vector<int16_t> samples(bits == 8 ? size : size / 2);
+      for (size_t i = 0; i < samples.size(); ++i) {
+        samples[i] = bits == 8 ? static_cast<int16_t>((body[i] - 128) * 256)
+                               : static_cast<int16_t>(bytes::GetU16(body + 2 * i));
+      }
+      return samples;
+    }
+    at += 8 + size + (size & 1);
+  }
+  return {};
+}
+
+TEST_F(ExportTest, AWaveExportKeepsItsLengthAndItsToneAtEveryRateWidthAndChannelCount) {
+  // Far past the first buffer: silence, then a 1 kHz burst from half a second
+  // before the end, which must start where it started in the project.
+  struct Length {
+    uint32_t seconds;
+    uint16_t sourceChannels;
+    std::vector<Quality> qualities;
+  };
+  std::vector<Quality> every;
+  for (uint16_t channels : {1, 2}) {
+    for (uint16_t bits : {8, 16}) {
+      for (int32_t rate : {8000, 11025, 22050, 32000, 37913, 44100}) every.push_back(Quality{channels, rate, bits});
+    }
+  }
+  const Length lengths[] = {{3, 2, every}, {60, 2, every}, {600, 1, {Quality{2, 22050, 8}, Quality{1, 32000, 16}}}};
+  constexpr double kAmplitude = 16000;
+  for (const Length& length : lengths) {
+    const uint32_t frames = length.seconds * 44100;
+    const uint32_t onset = frames - 22050;
+    std::vector<int16_t> source(static_cast<size_t>(frames) * length.sourceChannels, 0);
+    for (uint32_t f = onset; f < frames; ++f) {
+      const auto v = static_cast<int16_t>(std::lround(kAmplitude * std::sin(2 * M_PI * 1000.0 * (f - onset) / 44100)));
+      for (uint16_t c = 0; c < length.sourceChannels; ++c) source[static_cast<size_t>(f) * length.sourceChannels + c] = v;
+    }
+    app->SetEditorIndependentAudio(MakeSegment(source, length.sourceChannels));
+    source = {};
+    for (const Quality& quality : length.qualities) {
+      SCOPED_TRACE(std::to_string(length.seconds) + " s to " + std::to_string(quality.channels) + " channels, " +
+                   std::to_string(quality.samplesPerSecond) + " Hz, " + std::to_string(quality.bitsPerSample) + " bits");
+      ASSERT_EQ(Write(&CProApp::ExportCurrentAudioAsAudioFile, audio / "long.wav", quality), status::kDone);
+      uint16_t channels = 0;
+      uint32_t rate = 0;
+      const std::vector<int16_t> back = WaveSamples(audio / "long.wav", &channels, &rate);
+      ASSERT_EQ(channels, quality.channels);
+      ASSERT_EQ(rate, quality.samplesPerSecond);
+      const double wanted = static_cast<double>(frames) * rate / 44100;
+      EXPECT_NEAR(static_cast<double>(back.size() / channels), wanted, 2.0);
+      // The burst passes half its height a twelfth of a cycle after its start.
+      const double rises = (onset / 44100.0 + 1.0 / 12000) * rate;
+      size_t first = back.size();
+      for (size_t i = static_cast<size_t>(rises) * channels - 64 * channels; i < back.size(); ++i) {
+        if (std::abs(back[i]) > kAmplitude / 2) {
+          first = i / channels;
+          break;
+        }
+      }
+      EXPECT_NEAR(static_cast<double>(first), rises, 2.0);
+    }
+  }
 }
 
 TEST_F(ExportTest, ACancelledOrFailedExportLeavesTheExistingFileAsItWas) {

@@ -136,6 +136,29 @@ TEST_F(ImportFormatTest, AConvertedFileKeepsItsLengthToTheFrameAndItsLastFrames)
   }
 }
 
+TEST_F(ImportFormatTest, AFileAbove44100HzLosesWhatLiesAboveTheNewHalfRateInsteadOfFoldingIt) {
+  // Measured where a tone above 22050 Hz would fold to (rate - tone); a tone
+  // below it keeps its level.
+  struct Case {
+    uint32_t rate;
+    double toneHz, measuredHz;
+    bool kept;
+  } cases[] = {{48000, 23000, 21100, false}, {96000, 40000, 4100, false}, {96000, 15000, 15000, true}};
+  constexpr double kAmplitude = 16000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rate) + " Hz, tone " + std::to_string(c.toneHz));
+    const std::vector<int16_t> samples =
+        ImportSamples(Target::Track, WriteWave("tone.wav", c.rate, 1, Sine(c.rate, 1, kAmplitude, c.toneHz, c.rate)));
+    ASSERT_EQ(samples.size(), 44100u);
+    const double db = 20 * std::log10(ToneAmplitude(Channel(samples, 1, 0, 4410, 35280), c.measuredHz, 44100) / kAmplitude);
+    if (c.kept) {
+      EXPECT_NEAR(db, 0.0, 1.0);
+    } else {
+      EXPECT_LT(db, -40.0);
+    }
+  }
+}
+
 TEST_F(ImportFormatTest, MoreThanTwoChannelsComeInAsTheFirstTwo) {
   if (!ProgramAvailable("sox")) GTEST_SKIP() << "sox is not installed";
   const std::string path = SoxSine("quad.wav", 48000, 4, kSeconds, kHz, {"-b", "16"});

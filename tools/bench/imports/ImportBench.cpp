@@ -16,9 +16,9 @@
 //                                 frames and the largest difference beyond
 //                                 rounding, and fails unless that is 0.
 //
-// Every output is checked outside the timing: an import sample by sample
-// against a linear interpolation of the source computed here in double
-// precision, a mixdown byte for byte against the same mixdown made once on one
+// Every output is checked outside the timing: an import against the source
+// converted here in double precision (linearly interpolated to a higher rate,
+// low-passed and resampled frame by frame to a lower one), a mixdown byte for byte against the same mixdown made once on one
 // thread with every effect inline. Files go to $TESSIRO_BENCH_FOLDER, else the
 // temporary folder.
 #include <benchmark/benchmark.h>
@@ -230,6 +230,55 @@ int DifferenceFromReference(const std::vector<int16_t>& source, uint32_t sourceR
   return worst;
 }
 
+// A lowered rate against the source low-passed and resampled directly, one
+// output frame at a time, in double precision: the sum over the source of a
+// Kaiser-windowed sinc (cut-off at 95 % of the new half rate, 80 dB, as many
+// taps as that asks) centred on the frame's exact position, the source's first
+// and last frames held beyond its ends. Every 61st frame, and the first and
+// last 2,000, must be that rounded, within kRounding. Returns the largest
+// difference beyond it, -1 when the length is not ceil(frames x to / from).
+int DifferenceFromLowPass(const std::vector<int16_t>& source, uint32_t sourceRate, const std::vector<int16_t>& imported,
+                          uint32_t importRate, uint16_t channels) {
+  constexpr double kRounding = 2.0;
+  constexpr double kBeta = 0.1102 * (80.0 - 8.7);
+  const int64_t sourceFrames = static_cast<int64_t>(source.size() / channels);
+  const size_t importFrames = imported.size() / channels;
+  const uint64_t wanted = (static_cast<uint64_t>(sourceFrames) * importRate * 2 + sourceRate) / (2ull * sourceRate);
+  if (importFrames != wanted) return -1;
+  const double half = 0.5 * importRate / sourceRate, cutoff = 0.95 * half;
+  const double taps = 8 * std::ceil((std::ceil((80.0 - 7.95) / (14.36 * 0.1 * half)) + 1) / 8);
+  auto i0 = [](double x) {
+    double sum = 1, term = 1;
+    for (int k = 1; k < 64; ++k) sum += (term *= (x / (2.0 * k)) * (x / (2.0 * k)));
+    return sum;
+  };
+  int worst = 0;
+  for (size_t k = 0; k < importFrames; k += (k < 2000 || k + 2000 >= importFrames) ? 1 : 61) {
+    const double position = static_cast<double>(k) * sourceRate / importRate;
+    const auto base = static_cast<int64_t>(std::floor(position));
+    for (uint16_t c = 0; c < channels; ++c) {
+      double sum = 0, weights = 0;
+      for (int64_t j = base - static_cast<int64_t>(taps / 2) + 1; j <= base + static_cast<int64_t>(taps / 2); ++j) {
+        const double t = position - static_cast<double>(j), r = t / (taps / 2);
+        if (r * r >= 1) continue;
+        const double x = 2 * cutoff * t;
+        const double h = (x == 0 ? 1.0 : std::sin(M_PI * x) / (M_PI * x)) * i0(kBeta * std::sqrt(1 - r * r));
+        sum += h * source[static_cast<size_t>(std::clamp<int64_t>(j, 0, sourceFrames - 1)) * channels + c];
+        weights += h;
+      }
+      const double off = std::abs(std::round(sum / weights) - imported[k * channels + c]) - kRounding;
+      if (off > worst) worst = static_cast<int>(std::ceil(off));
+    }
+  }
+  return worst;
+}
+
+int DifferenceFromConversion(const std::vector<int16_t>& source, uint32_t sourceRate,
+                             const std::vector<int16_t>& imported, uint32_t importRate, uint16_t channels) {
+  return sourceRate > importRate ? DifferenceFromLowPass(source, sourceRate, imported, importRate, channels)
+                                 : DifferenceFromReference(source, sourceRate, imported, importRate, channels);
+}
+
 // The audio the editor holds, as it lies in its raw file.
 std::vector<int16_t> EditorSamples(CHeadlessApp& headless) {
   const std::shared_ptr<CAudioSegment> segment = headless.app->GetEditorSegment();
@@ -279,7 +328,7 @@ void BM_Import10Minutes48kStereo(benchmark::State& state) {
       state.SkipWithError("the import was refused or failed");
       break;
     }
-    const int off = DifferenceFromReference(source, kImportRate, EditorSamples(headless), 44100, 2);
+    const int off = DifferenceFromConversion(source, kImportRate, EditorSamples(headless), 44100, 2);
     if (off != 0) {
       state.SkipWithError(off == -1   ? "the import's length is wrong"
                           : off == -2 ? "the import drifts from the source's time"
@@ -402,7 +451,7 @@ int ImportFile(const char* path, bool check) {
     std::printf("%.4f %u\n", seconds, frames);
     return 0;
   }
-  const int off = DifferenceFromReference(source, rate, EditorSamples(headless), 44100, channels);
+  const int off = DifferenceFromConversion(source, rate, EditorSamples(headless), 44100, channels);
   std::printf("%u %d\n", frames, off);
   return off == 0 ? 0 : kFailed;
 }

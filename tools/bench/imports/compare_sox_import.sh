@@ -6,9 +6,9 @@
 # are faster). sox runs with its default rate quality and with -q; our time is
 # the import command's own, and the whole process's (start-up, import, exit).
 # Each run takes the three in turn; the first only warms the page cache. Both
-# write into the same folder. The outputs are checked: ours sample by sample
-# against the source interpolated at the exact rate (one import before the
-# timing, import_bench --check), then every one by its length, as is sox's.
+# write into the same folder. The outputs are checked: ours against the source
+# low-passed and resampled at the exact rate in double precision (one import
+# before the timing, import_bench --check), then every one by its length, as is sox's.
 #
 #   tools/bench/imports/compare_sox_import.sh   # RUNS=7 CORE=2 BUILD=build/release TESSIRO_BENCH_FOLDER=/tmp
 set -euo pipefail
