@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 
 #include "AppFixture.h"
@@ -14,6 +15,7 @@
 #include "Folders.h"
 #include "project/ProjectSamples.h"
 #include "ReportRecorder.h"
+#include "SmallTmpfs.h"
 #include "requests/StartupRequests.h"
 
 namespace tessiro::test {
@@ -177,6 +179,65 @@ TEST_F(AppTest, TheFolderChooserWarnsOfTheRootAndKeepsTheFolderOnCancel) {
     EXPECT_EQ(seams.ui.FolderChoosers().back().initialFolder, "/start");
     EXPECT_EQ(seams.ui.FolderChoosers().back().caption, CBrowseFolderDialog::kTitle);
   }
+}
+
+// A first start on a program folder whose disk is full: each shipped file is
+// there whole or not at all, the user hears once which folder is full and
+// what is missing, and a later start with room copies what is missing.
+TEST_F(AppTest, AFullProgramFolderHoldsWholeShippedFilesOrNoneSaysSoOnceAndFillsUpLater) {
+  namespace fs = std::filesystem;
+  const std::string home = platform::ProgramFolder();
+  ASSERT_TRUE(platform::CreateFolder(home));
+  CSmallTmpfs tmpfs;
+  if (!tmpfs.Mount(home, 4u << 20)) GTEST_SKIP() << tmpfs.WhyNot();
+  // A megabyte: room for some of the shipped files, not for the intro's audio.
+  ASSERT_TRUE(tmpfs.LeaveFree(1u << 20));
+  const std::string shipped = platform::InstalledDataFolder();
+  auto eachShipped = [&](auto check) {
+    for (const auto& entry : fs::recursive_directory_iterator(shipped)) {
+      if (entry.is_regular_file()) check(entry.path().string(), home + "/" + fs::relative(entry.path(), shipped).string());
+    }
+  };
+  const std::string told = "The folder " + home + " is full (No space left on device), so Tessiro could not copy ";
+  std::string shown;
+  seams.ui.ExpectBoxWhere([&](const std::string& text) {
+    shown = text;
+    return text.rfind(told, 0) == 0;
+  });
+  ExpectFirstStart(audio.Path());
+  ASSERT_TRUE(Start());
+  EXPECT_NE(shown.find("the intro project"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("It runs without them now"), std::string::npos) << shown;
+  // Neither the metronome nor the intro adds a fault report of its own.
+  EXPECT_TRUE(Reports().Take().empty());
+  EXPECT_EQ(app->loopBank.GetCount(), 0);
+  int absent = 0;
+  eachShipped([&](const std::string& from, const std::string& copy) {
+    if (!platform::FileExists(copy)) {
+      ++absent;
+      return;
+    }
+    EXPECT_EQ(ReadFile(copy), ReadFile(from)) << copy << " is cut short";
+  });
+  EXPECT_GT(absent, 0);
+  for (const auto& entry : fs::directory_iterator(home)) {
+    EXPECT_EQ(entry.path().filename().string().rfind(".shipped-", 0), std::string::npos) << entry.path();
+  }
+  // Room again (the settings are written at exit), and a second start says nothing and fills the folder.
+  ASSERT_TRUE(platform::RemoveFile(home + "/.filler"));
+  Stop();
+  seams.ui.CheckDone();
+  ASSERT_TRUE(Start());
+  EXPECT_TRUE(Reports().Take().empty());
+  eachShipped([&](const std::string& from, const std::string& copy) { EXPECT_EQ(ReadFile(copy), ReadFile(from)) << copy; });
+  Stop();
+
+  // A copy cut short by some other hand is replaced by a whole one.
+  const std::string sound = home + "/metro.dat";
+  ASSERT_EQ(::truncate(sound.c_str(), 100), 0);
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(ReadFile(sound), ReadFile(shipped + "/metro.dat"));
+  EXPECT_TRUE(Reports().Take().empty());
 }
 
 TEST_F(AppTest, ConfigurationFilesOfEveryLength) {
