@@ -254,22 +254,21 @@ TEST_F(AppTest, ConfigurationFilesOfEveryLength) {
   EXPECT_EQ(app->metronome.parameters.level, 33);
   Stop();
 
-  // One byte short: the report with the count read, then a first start.
+  // One byte short: the user is told plainly which file is damaged, then a first start; no fault report.
   {
     std::vector<uint8_t> bytes = ReadFile(ConfigPath());
     bytes.resize(1263);
     std::ofstream(ConfigPath(), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   }
+  seams.ui.ExpectBox("The settings file " + ConfigPath() +
+                     " is damaged: it holds 1263 of its 1264 bytes. Tessiro starts as it does the first time. It "
+                     "writes new settings there when it closes.");
   ExpectFirstStart(audio.Path());
   ASSERT_TRUE(Start());
   EXPECT_TRUE(app->IsFirstStart());
-  std::vector<RecordedReport> reports = Reports().Take();
-  ASSERT_EQ(reports.size(), 1u);
-  EXPECT_EQ(reports[0].report.title, "pro");
-  EXPECT_EQ(reports[0].report.line, 20008);
-  EXPECT_EQ(reports[0].report.message, "The entire config file was not read in.  Config file: (" + ConfigPath() +
-                                           ").  Amount read in: 1263");
+  EXPECT_TRUE(Reports().Take().empty());
   Stop();
+  EXPECT_EQ(ReadFile(ConfigPath()).size(), 1264u);
 
   // An empty file is a first start without a report.
   std::ofstream(ConfigPath(), std::ios::binary | std::ios::trunc).close();
@@ -279,8 +278,8 @@ TEST_F(AppTest, ConfigurationFilesOfEveryLength) {
 }
 
 // A folder, a FIFO or a device under the configuration's name: start-up neither
-// waits on it nor reads it; it is a record that could not be read, said as a
-// short one is, and the first start follows.
+// waits on it nor reads it; the user is told it could not be read, and the
+// first start follows.
 TEST_F(AppTest, AConfigurationNameOfNoPlainFileIsAShortReadAndAFirstStart) {
   struct Case {
     const char* name;
@@ -295,17 +294,17 @@ TEST_F(AppTest, AConfigurationNameOfNoPlainFileIsAShortReadAndAFirstStart) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(c.make(ConfigPath().c_str()), 0);
+    seams.ui.ExpectBoxWhere([&](const std::string& text) {
+      return text.starts_with("The settings file " + ConfigPath() + " could not be read (") &&
+             text.ends_with("). Tessiro starts as it does the first time.");
+    });
     ExpectFirstStart(audio.Path());
     ASSERT_TRUE(Start());
     EXPECT_TRUE(app->IsFirstStart());
-    std::vector<RecordedReport> reports = Reports().Take();
-    ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0].report.line, 20008);
-    EXPECT_EQ(reports[0].report.message, "The entire config file was not read in.  Config file: (" + ConfigPath() +
-                                             ").  Amount read in: 0");
+    EXPECT_TRUE(Reports().Take().empty());
     Stop();
     // Saving replaces what is no folder with the record; a folder is left and the loss said.
-    reports = Reports().Take();
+    std::vector<RecordedReport> reports = Reports().Take();
     EXPECT_EQ(reports.size(), c.savedAtExit ? 0u : 1u);
     struct stat info {};
     ASSERT_EQ(::lstat(ConfigPath().c_str(), &info), 0);
