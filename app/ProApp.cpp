@@ -51,9 +51,11 @@ CProApp* CProApp::Instance() { return g_instance; }
 
 CProApp::CProApp(const ui::UiServices& uiServices)
     : services(uiServices),
+      quietMissingFiles_(programFolder_.QuietMissingFileReports()),
       progressWindow(uiServices.progress, [this] { return services.thread.TickCount(); }),
       recentFiles(uiServices.profile) {
   g_instance = this;
+  quietMissingFiles_.reset();
   if (!workBuffer.Allocate(kWorkBufferAllocation)) ReportError(kSource, kLineWorkBuffer, "");
   std::copy(std::begin(kCustomColorSeeds), std::end(kCustomColorSeeds), customColors.begin());
   ApplyQualityPreset(2);
@@ -143,6 +145,8 @@ bool CProApp::InitInstance(const StartupOptions& options) {
     return false;
   }
   services.view.ShowMainWindow(ConfigExists());
+  const std::string shortage = programFolder_.ShortageText();
+  if (!shortage.empty()) services.ui.MessageBox(shortage, ui::Icon::Information, ui::Buttons::Ok);
 
   firstStart_ = false;
   if (!LoadConfig()) {

@@ -7,6 +7,10 @@
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "ReportErrorDll.h"
 
@@ -35,6 +39,26 @@ constexpr size_t LongestFatalWords() {
   size_t longest = 0;
   for (const char* words : kFatalWords) longest = std::max(longest, std::char_traits<char>::length(words));
   return longest;
+}
+
+// Appends a little to file: 0 when it fits, else the errno of a full disk, a
+// quota or the file-size limit (any other failure says nothing about room: 0).
+int NoRoomFor(const std::string& file) {
+  constexpr size_t kProbeBytes = 64 * 1024;
+  const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  if (fd < 0) return 0;
+  const std::vector<char> zeros(kProbeBytes, 0);
+  int cause = 0;
+  for (size_t done = 0; done < kProbeBytes && cause == 0;) {
+    const ssize_t n = ::write(fd, zeros.data() + done, kProbeBytes - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n < 0 && errno != EINTR) {
+      cause = errno == ENOSPC || errno == EDQUOT || errno == EFBIG ? errno : -1;
+    }
+  }
+  ::close(fd);
+  return cause > 0 ? cause : 0;
 }
 
 }  // namespace
@@ -167,6 +191,7 @@ CLameProcess::End CLameProcess::Run(CLameProgress* parser, LunderProgressCallbac
   } else {
     return audio && audio->Finish() != Step::Go ? End::Failed : End::Finished;
   }
+  if (!roomFile_.empty() && (noRoomCause_ = NoRoomFor(roomFile_)) != 0) return End::NoRoom;
   ReportFailure(text);
   return End::Failed;
 }

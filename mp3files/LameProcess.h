@@ -40,13 +40,20 @@ class CLameAudio {
 
 class CLameProcess {
  public:
-  enum class End { Finished, Cancelled, Failed };
+  // NoRoom: LAME failed for want of room for its output (see CheckRoomOnFailure); not reported.
+  enum class End { Finished, Cancelled, Failed, NoRoom };
 
   // lines: where a failure to make the pipe and to start the program are reported.
   CLameProcess(const char* sourceTitle, int linePipe, int lineStart);
 
   // Starts LAME with these arguments after the program name; a failure is reported.
   bool Start(const std::vector<std::string>& arguments, platform::ChildStreams streams = {});
+  // When LAME ends badly, whether the disk of file (LAME's output) has room
+  // left: a full disk is the user's situation, told by the caller, not LAME's
+  // words in a fault report. file is extended for the probe; it must be one
+  // that is thrown away after a failure.
+  void CheckRoomOnFailure(const std::string& file) { roomFile_ = file; }
+  int NoRoomCause() const { return noRoomCause_; }
   // The lowest scheduling priority, so that an export leaves the desktop responsive.
   bool LowerPriority();
   // Reads LAME's output until it ends, passing each progress record to progress
@@ -72,6 +79,8 @@ class CLameProcess {
   int lineStart_;
   platform::CChildProcess child_;
   platform::ChildStreams streams_;
+  std::string roomFile_;
+  int noRoomCause_ = 0;
   std::string tail_;    // the end of LAME's output, for the report when it fails
   std::string window_;  // lower-cased end of the output, so words split between reads are found
   bool saidFatal_ = false;

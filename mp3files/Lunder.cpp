@@ -30,29 +30,32 @@ unsigned int CLunder::Decode(const char* mp3Path, LunderProgressCallback progres
 namespace {
 
 unsigned int RunEncoder(const char* rawInputPath, OmbrelEncodeCallback pull, short kbps, AudioQuality format,
-                        const char* destinationPath, LunderProgressCallback progress, LunderPriority priority) {
+                        const char* destinationPath, LunderProgressCallback progress, LunderPriority priority,
+                        int* writeError) {
   std::unique_ptr<lunder::CMP3Encoder> encoder(new (std::nothrow) lunder::CMP3Encoder(
       rawInputPath, pull, kbps, format, destinationPath, progress, priority));
   if (!encoder) {
     ReportErrorDll(kSource, kLineEncode, "");
     return kLunderNoWorker;
   }
-  return encoder->Encode();
+  const unsigned int result = encoder->Encode();
+  if (writeError) *writeError = result == kLunderNotWritten ? encoder->NoRoomCause() : 0;
+  return result;
 }
 
 }  // namespace
 
 unsigned int CLunder::Encode(const char* rawInputPath, short kbps, AudioQuality format, const char* destinationPath,
-                             LunderProgressCallback progress, LunderPriority priority) {
-  return RunEncoder(rawInputPath, nullptr, kbps, format, destinationPath, progress, priority);
+                             LunderProgressCallback progress, LunderPriority priority, int* writeError) {
+  return RunEncoder(rawInputPath, nullptr, kbps, format, destinationPath, progress, priority, writeError);
 }
 
 unsigned int CLunder::EncodeStream(OmbrelEncodeCallback pull, short kbps, AudioQuality format,
                                    const char* destinationPath, LunderProgressCallback progress,
-                                   LunderPriority priority) {
+                                   LunderPriority priority, int* writeError) {
   if (!pull) {
     ReportErrorDll(kSource, __LINE__, "The MP3 export was given no audio.");
     return kLunderDone;
   }
-  return RunEncoder(nullptr, pull, kbps, format, destinationPath, progress, priority);
+  return RunEncoder(nullptr, pull, kbps, format, destinationPath, progress, priority, writeError);
 }

@@ -1,5 +1,6 @@
 #include "MP3Encoder.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 
@@ -140,12 +141,17 @@ unsigned int CMP3Encoder::Encode() {
   const std::string target = platform::ReplacedFile(platform::AbsolutePath(destinationPath_));
   platform::CTemporaryFileGuard mp3(
       ombrel::MakeEncodeTemporary(platform::FolderOfPath(target), ombrel::kMp3TemporarySuffix));
+  if (mp3.Path().empty() && (errno == ENOSPC || errno == EDQUOT)) {
+    noRoomCause_ = errno;
+    return kLunderNotWritten;
+  }
   if (mp3.Path().empty()) {
     ReportAbout(kLineTemporaryFile, "Could not create a new file in the destination folder.", destinationPath_);
     return kLunderDone;
   }
 
   CLameProcess lame(kSource, kLinePipe, kLineStart);
+  lame.CheckRoomOnFailure(mp3.Path());
   platform::ChildStreams streams;
   streams.input = pull_ != nullptr;
   if (!lame.Start(LameEncodeArguments(kbps_, format_, rawPath_, mp3.Path()), streams)) return kLunderDone;
@@ -156,6 +162,9 @@ unsigned int CMP3Encoder::Encode() {
   switch (pull_ ? lame.Run(nullptr, progress_, &pulled) : lame.Run(&parser, progress_)) {
     case CLameProcess::End::Cancelled: return kLunderCancelled;
     case CLameProcess::End::Failed: return kLunderDone;
+    case CLameProcess::End::NoRoom:
+      noRoomCause_ = lame.NoRoomCause();
+      return kLunderNotWritten;
     case CLameProcess::End::Finished: break;
   }
   if (!StartsLikeMp3(mp3.Path())) {

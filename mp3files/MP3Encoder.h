@@ -26,6 +26,7 @@ class CMP3Encoder {
   CMP3Encoder& operator=(const CMP3Encoder&) = delete;
 
   unsigned int Encode();
+  int NoRoomCause() const { return noRoomCause_; }
 
  private:
   bool Refused();
@@ -38,6 +39,7 @@ class CMP3Encoder {
   AudioQuality format_;
   LunderProgressCallback progress_;
   LunderPriority priority_;
+  int noRoomCause_ = 0;
 };
 
 }  // namespace lunder

@@ -37,13 +37,15 @@ unsigned int COmbrel::Decode(const char* path, OmbrelDecodeCallback callback) {
   return decoder->Decode();
 }
 
-unsigned int COmbrel::Encode(const char* path, AudioQuality format, OmbrelEncodeCallback callback) {
+unsigned int COmbrel::Encode(const char* path, AudioQuality format, OmbrelEncodeCallback callback, int* writeError) {
   std::unique_ptr<ombrel::CWaveEncoder> encoder(new (std::nothrow) ombrel::CWaveEncoder(path, format, callback));
   if (!encoder) {
     ReportErrorDll(kSource, kLineEncode, "");
     return kOmbrelNoWorker;
   }
-  return encoder->Encode();
+  const unsigned int result = encoder->Encode();
+  if (writeError) *writeError = result == kOmbrelNotWritten ? encoder->NoRoomCause() : 0;
+  return result;
 }
 
 unsigned int COmbrel::GetHeaderParameters(const char* path, OmbrelWaveHeaderInfo* info) {

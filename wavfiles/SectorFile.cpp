@@ -87,6 +87,10 @@ int CLargeFile::Write(const void* data, uint32_t bytes, uint32_t* written) {
   }
   const int64_t n = file_.Write(data, bytes);
   if (n != static_cast<int64_t>(bytes)) {
+    if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) {
+      noRoomCause_ = errno;
+      return kNoRoom;
+    }
     char message[80];
     std::snprintf(message, sizeof message, "Failed to write to file.  Error: %ld", static_cast<long>(errno));
     Report(kLineWriteFailed, message);

@@ -23,6 +23,9 @@ class CLargeFile {
   static constexpr int kIoFailed = 5;
   static constexpr int kSeekFailed = 6;
   static constexpr int kTellFailed = 7;
+  // A write that found no room (a full disk, a quota, the file-size limit):
+  // the user's situation, not a fault, so it is not reported; NoRoomCause says which.
+  static constexpr int kNoRoom = 8;
 
   static constexpr int kModeRead = 0;
   static constexpr int kModeWrite = 1;
@@ -58,6 +61,8 @@ class CLargeFile {
   uint64_t Size() const { return size_; }
   uint64_t Position() const { return position_; }
   uint32_t Identifier() const { return identifier_; }
+  // The errno of the last kNoRoom.
+  int NoRoomCause() const { return noRoomCause_; }
 
  private:
   // kOk when a read into buffer can go ahead; *got is then 0.
@@ -69,6 +74,7 @@ class CLargeFile {
   bool writing_ = false;
   uint64_t size_ = 0;
   uint64_t position_ = 0;
+  int noRoomCause_ = 0;
 };
 
 // The header parser reading through a CLargeFile.

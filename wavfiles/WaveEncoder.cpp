@@ -1,5 +1,6 @@
 #include "WaveEncoder.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -85,6 +86,10 @@ unsigned int CWaveEncoder::Encode() {
   // finished file replaces it in one rename.
   const std::string target = platform::ReplacedFile(path_);
   platform::CTemporaryFileGuard temporary(MakeEncodeTemporary(platform::FolderOfPath(target), kWaveTemporarySuffix));
+  if (temporary.Path().empty() && (errno == ENOSPC || errno == EDQUOT)) {
+    noRoomCause_ = errno;
+    return kOmbrelNotWritten;
+  }
   if (temporary.Path().empty()) {
     ReportAbout(kLineOpen, "Could not create a new file in the destination folder.", path_);
     return kOmbrelDone;
@@ -94,7 +99,15 @@ unsigned int CWaveEncoder::Encode() {
 
   uint8_t header[kWaveHeaderBytes] = {};
   uint32_t written = 0;
-  if (file.Write(header, kWaveHeaderBytes, &written) != CLargeFile::kOk) return kOmbrelDone;
+  // Every write's failure but a full disk has been reported.
+  auto failed = [&](int result) {
+    if (result != CLargeFile::kNoRoom) return kOmbrelDone;
+    noRoomCause_ = file.NoRoomCause();
+    return kOmbrelNotWritten;
+  };
+  if (const int result = file.Write(header, kWaveHeaderBytes, &written); result != CLargeFile::kOk) {
+    return failed(result);
+  }
 
   std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[kTransferBytes]);
   if (!buffer) {
@@ -117,18 +130,19 @@ unsigned int CWaveEncoder::Encode() {
       ReportAbout(__LINE__, "The audio is too long for a WAV file (4 GB at most); the file was not written.", path_);
       return kOmbrelDone;
     }
-    if (file.Write(buffer.get(), got, &written) != CLargeFile::kOk) return kOmbrelDone;
+    if (const int result = file.Write(buffer.get(), got, &written); result != CLargeFile::kOk) return failed(result);
     dataBytes += got;
   }
   if ((dataBytes & 1u) != 0) {
     const uint8_t pad = 0;
-    if (file.Write(&pad, 1, &written) != CLargeFile::kOk) return kOmbrelDone;
+    if (const int result = file.Write(&pad, 1, &written); result != CLargeFile::kOk) return failed(result);
   }
   MakeCanonicalWaveHeader(format_, static_cast<uint32_t>(dataBytes), header);
-  if (file.Seek(0) != CLargeFile::kOk || file.Write(header, kWaveHeaderBytes, &written) != CLargeFile::kOk ||
-      file.Close() != CLargeFile::kOk) {
-    return kOmbrelDone;
+  if (file.Seek(0) != CLargeFile::kOk) return kOmbrelDone;
+  if (const int result = file.Write(header, kWaveHeaderBytes, &written); result != CLargeFile::kOk) {
+    return failed(result);
   }
+  if (file.Close() != CLargeFile::kOk) return kOmbrelDone;
   if (!platform::ReplaceFileWith(temporary.Path(), target)) {
     ReportAbout(kLineReplace, "The new WAV file could not replace the destination; the old file is kept.", path_);
     return kOmbrelDone;

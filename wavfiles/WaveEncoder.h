@@ -23,14 +23,16 @@ class CWaveEncoder {
   CWaveEncoder(const CWaveEncoder&) = delete;
   CWaveEncoder& operator=(const CWaveEncoder&) = delete;
 
-  // kOmbrelDone (also after a reported failure) or kOmbrelCancelled.
+  // kOmbrelDone (also after a reported failure), kOmbrelCancelled or kOmbrelNotWritten.
   unsigned int Encode();
+  int NoRoomCause() const { return noRoomCause_; }
 
  private:
   std::string path_;
   bool hasPath_;
   AudioQuality format_;
   OmbrelEncodeCallback callback_;
+  int noRoomCause_ = 0;
 };
 
 }  // namespace ombrel

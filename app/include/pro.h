@@ -488,6 +488,8 @@ class CProApp final : public ui::IMessageReceiver {
   ui::UiServices services;
  private:
   CProgramFolder programFolder_;  // made and filled before the metronome reads its samples
+  // Until the constructor ends: the user hears once of shipped files missing, not from each reader.
+  std::unique_ptr<CReportSink> quietMissingFiles_;
  public:
   std::atomic<uint32_t> mixPosition{0};  // frames; the next block the output callback mixes
   uint32_t playCursor = 0;               // where play starts and Stop returns

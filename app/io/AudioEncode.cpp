@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ExportSource.h"
+#include "Folders.h"
 #include "Generic.h"
 #include "IoCommon.h"
 #include "Lunder.h"
@@ -54,6 +55,11 @@ int CAudioEncode::Finish(unsigned int codecResult, int reports) {
   g_running = nullptr;
   app_.progressWindow.End();
   if (cancelled_) return status::kCancelled;
+  static_assert(kOmbrelNotWritten == kLunderNotWritten);
+  if (codecResult == kOmbrelNotWritten && !failed_) {
+    app_.services.ui.MessageBox(NotExportedText(path_, writeError_, destinationExisted_), ui::Icon::Error);
+    return status::kFaultReported;
+  }
   if (failed_ || reports > 0 || codecResult == kOmbrelNoWorker) return status::kFaultReported;
   return codecResult == kOmbrelCancelled ? status::kCancelled : status::kDone;
 }
@@ -61,6 +67,7 @@ int CAudioEncode::Finish(unsigned int codecResult, int reports) {
 int CAudioEncode::WriteWave(const std::string& path, const AudioQuality& quality) {
   if (g_running || !app_.workBuffer.Data()) return status::kFaultReported;
   to_ = quality;
+  NoteDestination(path);
   resampling_ = to_.samplesPerSecond != from_.samplesPerSecond;
   CReportWatch watch;
   if (resampling_) {
@@ -69,12 +76,13 @@ int CAudioEncode::WriteWave(const std::string& path, const AudioQuality& quality
   }
   if (Begin() != status::kDone) return status::kFaultReported;
   g_running = this;
-  const unsigned int result = COmbrel().Encode(path.c_str(), to_, &ExportDataCallback);
+  const unsigned int result = COmbrel().Encode(path.c_str(), to_, &ExportDataCallback, &writeError_);
   return Finish(result, watch.Count());
 }
 
 int CAudioEncode::WriteMp3(const std::string& path, short kbps) {
   if (g_running || !app_.workBuffer.Data()) return status::kFaultReported;
+  NoteDestination(path);
   CReportWatch watch;
   if (Begin() != status::kDone) return status::kFaultReported;
   // LAME gives way to audio that plays; otherwise it runs as fast as it can.
@@ -84,13 +92,20 @@ int CAudioEncode::WriteMp3(const std::string& path, short kbps) {
   unsigned int result = 0;
   if (!raw.empty()) {
     app_.progressWindow.SetMessage(kEncodingMp3Caption, 1);
-    result = CLunder().Encode(raw.c_str(), kbps, from_, path.c_str(), &ExportProgressCallback, priority);
+    result =
+        CLunder().Encode(raw.c_str(), kbps, from_, path.c_str(), &ExportProgressCallback, priority, &writeError_);
   } else {
     // LAME takes the audio through its input as it is made; the progress is ours.
     to_ = from_;
-    result = CLunder().EncodeStream(&ExportDataCallback, kbps, from_, path.c_str(), &ExportProgressCallback, priority);
+    result = CLunder().EncodeStream(&ExportDataCallback, kbps, from_, path.c_str(), &ExportProgressCallback, priority,
+                                    &writeError_);
   }
   return Finish(result, watch.Count());
+}
+
+void CAudioEncode::NoteDestination(const std::string& path) {
+  path_ = path;
+  destinationExisted_ = platform::FileExists(path);
 }
 
 bool CAudioEncode::ReadSource(uint32_t frames, uint32_t* got) {

@@ -45,6 +45,8 @@ class CAudioEncode {
   bool ReadSource(uint32_t frames, uint32_t* got);
   int Begin();
   int Finish(unsigned int codecResult, int reports);
+  // What a failed write tells: the file, and whether one was there before.
+  void NoteDestination(const std::string& path);
 
   CProApp& app_;
   CExportSource& source_;
@@ -57,6 +59,9 @@ class CAudioEncode {
   bool converterFull_ = false;  // the last conversion filled the buffer: the converter may hold more
   bool cancelled_ = false;
   bool failed_ = false;
+  std::string path_;
+  bool destinationExisted_ = false;
+  int writeError_ = 0;  // the errno of a write that found no room
   CRateConverter converter_;
 };
 

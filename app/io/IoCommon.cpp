@@ -1,5 +1,6 @@
 #include "IoCommon.h"
 
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -19,6 +20,13 @@ AudioFileType AudioFileTypeOf(const std::string& path) {
   if (std::strcmp(type, "WAV") == 0) return AudioFileType::Wave;
   if (std::strcmp(type, "MP3") == 0) return AudioFileType::Mp3;
   return AudioFileType::None;
+}
+
+std::string NotExportedText(const std::string& path, int cause, bool existed) {
+  const bool full = cause == ENOSPC || cause == EDQUOT;
+  return "The audio was not exported to " + path + ": " +
+         (full ? "the disk is full (" : "it could not be written (") + std::strerror(cause) + "). " +
+         (existed ? "The file there is as it was before." : "Nothing was left there.");
 }
 
 std::string FileTitleOf(const std::string& path) {

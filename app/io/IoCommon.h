@@ -59,6 +59,10 @@ enum class AudioFileType { None, Wave, Mp3 };
 // By the name's extension, as GetAudioFileType tells it.
 AudioFileType AudioFileTypeOf(const std::string& path);
 
+// An export that found no room to write path (cause an errno), said as the
+// save says it: the file, what happened, and that the file there is as it was.
+std::string NotExportedText(const std::string& path, int cause, bool existed);
+
 // The file name of a path without its folder and extension.
 std::string FileTitleOf(const std::string& path);
 

@@ -96,6 +96,15 @@ int CProApp::OpenIntroProject() {
     NewProject();
     return 0;
   }
+  // The user was told at start-up that the intro could not be copied.
+  bool lacking = programFolder_.Lacks(project_text::kIntroFile);
+  for (const char* name : kIntroAudioNames) {
+    lacking = lacking || programFolder_.Lacks(std::string(name) + ".pcm") || programFolder_.Lacks(std::string(name) + ".pek");
+  }
+  if (lacking) {
+    NewProject();
+    return 0;
+  }
   const std::string shipped = folder + "/" + project_text::kIntroFile;
   std::vector<uint8_t> bytes;
   if (!ReadWholeFile(shipped, &bytes)) {

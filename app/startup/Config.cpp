@@ -1,6 +1,8 @@
 // The configuration file "qvk.cfg": read once at start-up, written once at exit.
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "AudioFolder.h"
@@ -14,7 +16,7 @@
 namespace {
 
 constexpr const char* kSource = "pro";
-constexpr int kLineShortRead = 20008;
+constexpr const char* kFreshSettingsText = "Tessiro starts as it does the first time.";
 constexpr int kLineWriteFailed = 20086;
 
 bool WriteWhole(const std::string& path, const uint8_t* data, size_t count) {
@@ -42,13 +44,20 @@ bool CProApp::LoadConfig() {
   // Anything but a plain file (a folder, a FIFO, a device) reads as nothing at all.
   const bool opened = platform::ReadRegularFile(path, ProConfig::kBytes, &image, &size);
   if (opened ? size < 1 : errno == ENOENT) return false;
+  // A damaged file is the user's situation, not the program's fault: said
+  // plainly, and the first start follows.
+  if (!opened) {
+    services.ui.MessageBox("The settings file " + path + " could not be read (" + std::strerror(errno) + "). " +
+                               kFreshSettingsText,
+                           ui::Icon::Information, ui::Buttons::Ok);
+    return false;
+  }
   if (!image.empty()) config.Parse(image.data(), image.size());
   if (image.size() < ProConfig::kBytes) {
-    char message[600];
-    std::snprintf(message, sizeof message,
-                  "The entire config file was not read in.  Config file: (%s).  Amount read in: %ld", path.c_str(),
-                  static_cast<long>(image.size()));
-    ReportError(kSource, kLineShortRead, message);
+    services.ui.MessageBox("The settings file " + path + " is damaged: it holds " + std::to_string(image.size()) +
+                               " of its " + std::to_string(ProConfig::kBytes) + " bytes. " + kFreshSettingsText +
+                               " It writes new settings there when it closes.",
+                           ui::Icon::Information, ui::Buttons::Ok);
     return false;
   }
   configFilled_ = true;

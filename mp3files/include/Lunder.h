@@ -28,7 +28,7 @@
 // Threads: the caller's thread blocks reading LAME's output; both callbacks run
 // on it. Never call from the audio thread. Faults are reported through
 // ReportErrorDll; results: 1 done (also after a reported failure), 2 cancelled,
-// 3 the worker object could not be created.
+// 3 the worker object could not be created, 4 no room to write the MP3 file.
 #pragma once
 
 #include "AudioQuality.h"
@@ -45,6 +45,11 @@ enum class LunderPriority { Lowest, Normal };
 constexpr unsigned int kLunderDone = 1;
 constexpr unsigned int kLunderCancelled = 2;
 constexpr unsigned int kLunderNoWorker = 3;
+// Encode: the MP3 file found no room (a full disk, a quota, the file-size
+// limit). Nothing was reported, LAME's own words included (it is the user's
+// situation, for the caller to tell); the destination is as it was, and
+// *writeError, when given, holds the errno.
+constexpr unsigned int kLunderNotWritten = 4;
 
 class CLunder {
  public:
@@ -56,9 +61,11 @@ class CLunder {
   unsigned int Decode(const char* mp3Path, LunderProgressCallback progress, OmbrelDecodeCallback data);
   // rawInputPath holds headerless PCM in format (1 or 2 channels, 8 or 16 bits).
   unsigned int Encode(const char* rawInputPath, short kbps, AudioQuality format, const char* destinationPath,
-                      LunderProgressCallback progress, LunderPriority priority = LunderPriority::Lowest);
+                      LunderProgressCallback progress, LunderPriority priority = LunderPriority::Lowest,
+                      int* writeError = nullptr);
   // The PCM comes from pull, as COmbrel::Encode takes it: a count of 0 ends it,
   // a cancel abandons the file (the result is then 2).
   unsigned int EncodeStream(OmbrelEncodeCallback pull, short kbps, AudioQuality format, const char* destinationPath,
-                            LunderProgressCallback progress, LunderPriority priority = LunderPriority::Lowest);
+                            LunderProgressCallback progress, LunderPriority priority = LunderPriority::Lowest,
+                            int* writeError = nullptr);
 };

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cerrno>
+
 #include "AudioFixtures.h"
 #include "Folders.h"
 #include "Lunder.h"
@@ -78,11 +80,13 @@ TEST_F(LameFullDisk, ExportWhoseLastBytesDoNotFitKeepsTheOldFile) {
   ASSERT_TRUE(tmpfs_.LeaveFree(room));
   ASSERT_EQ(tmpfs_.FreeBytes(), room);
 
-  EXPECT_EQ(CLunder().Encode(raw_.c_str(), 128, {44100, 2, 16}, destination.c_str(), IgnoreProgress), kLunderDone);
-  const auto reports = Reports().Take();
-  ASSERT_EQ(reports.size(), 1u);
-  EXPECT_EQ(reports[0].report.title, "MP3Encoder");
-  RecordProperty("lame_said", reports[0].report.message);
+  // A full disk is the user's to be told of by the caller: no report, LAME's words neither.
+  int cause = 0;
+  EXPECT_EQ(CLunder().Encode(raw_.c_str(), 128, {44100, 2, 16}, destination.c_str(), IgnoreProgress,
+                             LunderPriority::Lowest, &cause),
+            kLunderNotWritten);
+  EXPECT_EQ(cause, ENOSPC);
+  EXPECT_TRUE(Reports().Take().empty());
   EXPECT_EQ(ReadBytes(destination), (std::vector<uint8_t>{'o', 'l', 'd'}));
   EXPECT_EQ(platform::ListFolder(small_), (std::vector<std::string>{".filler", "song.mp3"}));
 }

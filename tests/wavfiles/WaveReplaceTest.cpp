@@ -3,10 +3,13 @@
 // encodes left beside destinations goes.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -148,4 +151,28 @@ TEST(WaveReplace, TemporariesOfKilledEncodesGoWhenTheirFolderIsWrittenAgain) {
   EXPECT_TRUE(platform::FileExists(running.Path()));
   EXPECT_TRUE(IsLink(folder / "HelloLnk123.tmp"));
   EXPECT_EQ(ReadBytes(folder / "precious"), std::vector<uint8_t>{9});
+}
+
+// A write past the file-size limit is a full disk's kind of failure: the old
+// file stays, nothing is reported, and the caller hears the cause to tell the user.
+TEST(WaveReplace, AWriteThatFindsNoRoomKeepsTheOldFileAndGivesTheCauseUnreported) {
+  CTempFolder folder;
+  const std::string path = folder / "take.wav";
+  WriteBytes(path, {'o', 'l', 'd'});
+  Reports().Take();
+  struct rlimit saved;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  int cause = 0;
+  const unsigned int result = COmbrel().Encode(path.c_str(), {44100, 1, 16}, TenthOfASecond, &cause);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(result, kOmbrelNotWritten);
+  EXPECT_EQ(cause, EFBIG);
+  EXPECT_TRUE(Reports().Take().empty());
+  EXPECT_EQ(ReadBytes(path), (std::vector<uint8_t>{'o', 'l', 'd'}));
+  EXPECT_EQ(Entries(folder.Path()), std::vector<std::string>{"take.wav"});
 }

@@ -20,7 +20,7 @@
 // here may be called from the audio thread (it reads and writes files).
 // Faults are reported through ReportErrorDll; results cross the boundary as
 // status codes: 1 done (also after a reported failure), 2 cancelled by the
-// callback, 3 the worker object could not be created.
+// callback, 3 the worker object could not be created, 4 no room to write.
 #pragma once
 
 #include <cstdint>
@@ -53,6 +53,10 @@ using OmbrelEncodeCallback = void (*)(unsigned char* buffer, OmbrelByteCount cap
 constexpr unsigned int kOmbrelDone = 1;
 constexpr unsigned int kOmbrelCancelled = 2;
 constexpr unsigned int kOmbrelNoWorker = 3;
+// Encode: the file found no room (a full disk, a quota, the file-size limit).
+// Nothing was reported (it is the user's situation, for the caller to tell),
+// the destination is as it was, and *writeError, when given, holds the errno.
+constexpr unsigned int kOmbrelNotWritten = 4;
 
 class COmbrel {
  public:
@@ -62,7 +66,8 @@ class COmbrel {
   COmbrel& operator=(const COmbrel&);
 
   unsigned int Decode(const char* path, OmbrelDecodeCallback callback);
-  unsigned int Encode(const char* path, AudioQuality format, OmbrelEncodeCallback callback);
+  unsigned int Encode(const char* path, AudioQuality format, OmbrelEncodeCallback callback,
+                      int* writeError = nullptr);
   // Fills info from the file's header; returns 0, or 1 when the file has no
   // usable WAV header (info is then zeroed), 3 when no worker could be made.
   unsigned int GetHeaderParameters(const char* path, OmbrelWaveHeaderInfo* info);

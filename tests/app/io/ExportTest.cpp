@@ -15,6 +15,7 @@
 #include "io/ImportFixture.h"
 #include "ProgramStub.h"
 #include "ReportRecorder.h"
+#include "SmallTmpfs.h"
 #include "requests/EditRequests.h"
 #include "requests/ImportExportRequests.h"
 
@@ -260,6 +261,50 @@ TEST_F(ExportTest, ACancelledOrFailedExportLeavesTheExistingFileAsItWas) {
   EXPECT_EQ(Reports().Take().size(), 1u);
   EXPECT_EQ(ReadBytes(audio / "keep.wav"), kept);
   EXPECT_EQ(TempAudio(), before);
+}
+
+// An export onto a full disk says which file, that the disk is full and that
+// the file there is as it was (or that none was left), as the save does: no
+// fault report, no words of LAME's, no half-written file.
+TEST_F(ExportTest, AnExportOntoAFullDiskSaysSoPlainlyAndKeepsTheOldFile) {
+  const std::string full = audio / "full";
+  ASSERT_TRUE(platform::CreateFolder(full));
+  CSmallTmpfs tmpfs;
+  if (!tmpfs.Mount(full, 1u << 20)) GTEST_SKIP() << tmpfs.WhyNot();
+  const std::vector<uint8_t> kept(1000, 0x42);
+  std::shared_ptr<CAudioSegment> segment = MakeSegment(Staircase(600000, 2), 2);  // 2.4 MB as WAV, 326 KB as MP3
+  app->SetEditorIndependentAudio(segment);
+  Place(0, Staircase(600000, 2), 2, 0);
+  struct Case {
+    const char* name;
+    Command command;
+    bool mp3;
+    bool existed;
+  } cases[] = {
+      {"keep.wav", &CProApp::ExportCurrentAudioAsAudioFile, false, true},
+      {"new.wav", &CProApp::MixdownToWaveFile, false, false},
+      {"keep.mp3", &CProApp::ExportCurrentAudioAsAudioFile, true, true},  // LAME reads the segment's file
+      {"new.mp3", &CProApp::MixdownToMp3File, true, false},               // the mix streams through LAME
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.mp3 && !ProgramAvailable("lame")) continue;
+    const std::string path = full + "/" + c.name;
+    if (c.existed) WriteBytes(path, kept);
+    ASSERT_TRUE(tmpfs.LeaveFree(16 * 4096));
+    const std::vector<std::string> before = platform::ListFolder(full);
+    seams.ui.ExpectFile(path);
+    if (!c.mp3) seams.ui.ExpectRequest<WaveQualityRequest>(Quality{});
+    seams.ui.ExpectBox("The audio was not exported to " + path +
+                       ": the disk is full (No space left on device). " +
+                       (c.existed ? "The file there is as it was before." : "Nothing was left there."));
+    EXPECT_EQ((app.get()->*c.command)(), status::kFaultReported);
+    seams.ui.CheckDone();
+    EXPECT_TRUE(Reports().Take().empty());
+    if (c.existed) EXPECT_EQ(ReadBytes(path), kept);
+    EXPECT_EQ(platform::ListFolder(full), before) << "no half-written file left";
+    EXPECT_TRUE(NoChildProcesses());
+  }
 }
 
 // A read-only file is the user's to keep: the export says so before it renders

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 
 #include "AppFixture.h"
@@ -14,6 +15,7 @@
 #include "Folders.h"
 #include "project/ProjectSamples.h"
 #include "ReportRecorder.h"
+#include "SmallTmpfs.h"
 #include "requests/StartupRequests.h"
 
 namespace tessiro::test {
@@ -179,6 +181,65 @@ TEST_F(AppTest, TheFolderChooserWarnsOfTheRootAndKeepsTheFolderOnCancel) {
   }
 }
 
+// A first start on a program folder whose disk is full: each shipped file is
+// there whole or not at all, the user hears once which folder is full and
+// what is missing, and a later start with room copies what is missing.
+TEST_F(AppTest, AFullProgramFolderHoldsWholeShippedFilesOrNoneSaysSoOnceAndFillsUpLater) {
+  namespace fs = std::filesystem;
+  const std::string home = platform::ProgramFolder();
+  ASSERT_TRUE(platform::CreateFolder(home));
+  CSmallTmpfs tmpfs;
+  if (!tmpfs.Mount(home, 4u << 20)) GTEST_SKIP() << tmpfs.WhyNot();
+  // A megabyte: room for some of the shipped files, not for the intro's audio.
+  ASSERT_TRUE(tmpfs.LeaveFree(1u << 20));
+  const std::string shipped = platform::InstalledDataFolder();
+  auto eachShipped = [&](auto check) {
+    for (const auto& entry : fs::recursive_directory_iterator(shipped)) {
+      if (entry.is_regular_file()) check(entry.path().string(), home + "/" + fs::relative(entry.path(), shipped).string());
+    }
+  };
+  const std::string told = "The folder " + home + " is full (No space left on device), so Tessiro could not copy ";
+  std::string shown;
+  seams.ui.ExpectBoxWhere([&](const std::string& text) {
+    shown = text;
+    return text.rfind(told, 0) == 0;
+  });
+  ExpectFirstStart(audio.Path());
+  ASSERT_TRUE(Start());
+  EXPECT_NE(shown.find("the intro project"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("It runs without them now"), std::string::npos) << shown;
+  // Neither the metronome nor the intro adds a fault report of its own.
+  EXPECT_TRUE(Reports().Take().empty());
+  EXPECT_EQ(app->loopBank.GetCount(), 0);
+  int absent = 0;
+  eachShipped([&](const std::string& from, const std::string& copy) {
+    if (!platform::FileExists(copy)) {
+      ++absent;
+      return;
+    }
+    EXPECT_EQ(ReadFile(copy), ReadFile(from)) << copy << " is cut short";
+  });
+  EXPECT_GT(absent, 0);
+  for (const auto& entry : fs::directory_iterator(home)) {
+    EXPECT_EQ(entry.path().filename().string().rfind(".shipped-", 0), std::string::npos) << entry.path();
+  }
+  // Room again (the settings are written at exit), and a second start says nothing and fills the folder.
+  ASSERT_TRUE(platform::RemoveFile(home + "/.filler"));
+  Stop();
+  seams.ui.CheckDone();
+  ASSERT_TRUE(Start());
+  EXPECT_TRUE(Reports().Take().empty());
+  eachShipped([&](const std::string& from, const std::string& copy) { EXPECT_EQ(ReadFile(copy), ReadFile(from)) << copy; });
+  Stop();
+
+  // A copy cut short by some other hand is replaced by a whole one.
+  const std::string sound = home + "/metro.dat";
+  ASSERT_EQ(::truncate(sound.c_str(), 100), 0);
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(ReadFile(sound), ReadFile(shipped + "/metro.dat"));
+  EXPECT_TRUE(Reports().Take().empty());
+}
+
 TEST_F(AppTest, ConfigurationFilesOfEveryLength) {
   // Exactly the record with any magic, and a longer file, both load.
   WriteConfig(audio.Path(), [](ProConfig& c) { c.metronomeVolume = 33; });
@@ -193,22 +254,21 @@ TEST_F(AppTest, ConfigurationFilesOfEveryLength) {
   EXPECT_EQ(app->metronome.parameters.level, 33);
   Stop();
 
-  // One byte short: the report with the count read, then a first start.
+  // One byte short: the user is told plainly which file is damaged, then a first start; no fault report.
   {
     std::vector<uint8_t> bytes = ReadFile(ConfigPath());
     bytes.resize(1263);
     std::ofstream(ConfigPath(), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   }
+  seams.ui.ExpectBox("The settings file " + ConfigPath() +
+                     " is damaged: it holds 1263 of its 1264 bytes. Tessiro starts as it does the first time. It "
+                     "writes new settings there when it closes.");
   ExpectFirstStart(audio.Path());
   ASSERT_TRUE(Start());
   EXPECT_TRUE(app->IsFirstStart());
-  std::vector<RecordedReport> reports = Reports().Take();
-  ASSERT_EQ(reports.size(), 1u);
-  EXPECT_EQ(reports[0].report.title, "pro");
-  EXPECT_EQ(reports[0].report.line, 20008);
-  EXPECT_EQ(reports[0].report.message, "The entire config file was not read in.  Config file: (" + ConfigPath() +
-                                           ").  Amount read in: 1263");
+  EXPECT_TRUE(Reports().Take().empty());
   Stop();
+  EXPECT_EQ(ReadFile(ConfigPath()).size(), 1264u);
 
   // An empty file is a first start without a report.
   std::ofstream(ConfigPath(), std::ios::binary | std::ios::trunc).close();
@@ -218,8 +278,8 @@ TEST_F(AppTest, ConfigurationFilesOfEveryLength) {
 }
 
 // A folder, a FIFO or a device under the configuration's name: start-up neither
-// waits on it nor reads it; it is a record that could not be read, said as a
-// short one is, and the first start follows.
+// waits on it nor reads it; the user is told it could not be read, and the
+// first start follows.
 TEST_F(AppTest, AConfigurationNameOfNoPlainFileIsAShortReadAndAFirstStart) {
   struct Case {
     const char* name;
@@ -234,17 +294,17 @@ TEST_F(AppTest, AConfigurationNameOfNoPlainFileIsAShortReadAndAFirstStart) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(c.make(ConfigPath().c_str()), 0);
+    seams.ui.ExpectBoxWhere([&](const std::string& text) {
+      return text.starts_with("The settings file " + ConfigPath() + " could not be read (") &&
+             text.ends_with("). Tessiro starts as it does the first time.");
+    });
     ExpectFirstStart(audio.Path());
     ASSERT_TRUE(Start());
     EXPECT_TRUE(app->IsFirstStart());
-    std::vector<RecordedReport> reports = Reports().Take();
-    ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0].report.line, 20008);
-    EXPECT_EQ(reports[0].report.message, "The entire config file was not read in.  Config file: (" + ConfigPath() +
-                                             ").  Amount read in: 0");
+    EXPECT_TRUE(Reports().Take().empty());
     Stop();
     // Saving replaces what is no folder with the record; a folder is left and the loss said.
-    reports = Reports().Take();
+    std::vector<RecordedReport> reports = Reports().Take();
     EXPECT_EQ(reports.size(), c.savedAtExit ? 0u : 1u);
     struct stat info {};
     ASSERT_EQ(::lstat(ConfigPath().c_str(), &info), 0);
