@@ -54,6 +54,7 @@ CProApp::CProApp(const ui::UiServices& uiServices)
       progressWindow(uiServices.progress, [this] { return services.thread.TickCount(); }),
       recentFiles(uiServices.profile) {
   g_instance = this;
+  recentFiles.SetOnChange([this](const std::vector<std::string>& files) { services.view.SetRecentFiles(files); });
   if (!workBuffer.Allocate(kWorkBufferAllocation)) ReportError(kSource, kLineWorkBuffer, "");
   std::copy(std::begin(kCustomColorSeeds), std::end(kCustomColorSeeds), customColors.begin());
   ApplyQualityPreset(2);
