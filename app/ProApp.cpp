@@ -56,6 +56,7 @@ CProApp::CProApp(const ui::UiServices& uiServices)
       recentFiles(uiServices.profile) {
   g_instance = this;
   quietMissingFiles_.reset();
+  recentFiles.SetOnChange([this](const std::vector<std::string>& files) { services.view.SetRecentFiles(files); });
   if (!workBuffer.Allocate(kWorkBufferAllocation)) ReportError(kSource, kLineWorkBuffer, "");
   std::copy(std::begin(kCustomColorSeeds), std::end(kCustomColorSeeds), customColors.begin());
   ApplyQualityPreset(2);

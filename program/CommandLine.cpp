@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "AboutInfo.h"
+
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   CommandLine line;
   bool optionsEnded = false;
@@ -36,12 +38,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   return line;
 }
 
-bool AsksForHelp(int argc, char** argv) {
+std::string AnswerWithoutDisplay(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--") == 0) return false;
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return true;
+    if (std::strcmp(argv[i], "--") == 0) break;
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return UsageText();
+    if (std::strcmp(argv[i], "--version") == 0) return std::string("Tessiro ") + AboutInfo::kVersion + "\n";
   }
-  return false;
+  return {};
 }
 
 std::string UsageText() {

@@ -16,7 +16,8 @@ struct CommandLine {
 
 // The arguments after the program's name (Qt's own options already taken out).
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
-// Whether --help or -h is among the arguments, before anything else is parsed
-// (the help needs no display).
-bool AsksForHelp(int argc, char** argv);
+// The text of --help, -h or --version when one is among the arguments (the
+// first of them), found before anything else is parsed: these print and end
+// the program before it looks for a display. Empty when the program is to start.
+std::string AnswerWithoutDisplay(int argc, char** argv);
 std::string UsageText();

@@ -5,15 +5,15 @@
 #include <cstdio>
 #include <ctime>
 
-#include "AboutInfo.h"
 #include "CommandLine.h"
 #include "Program.h"
 #include "frame/MainFrame.h"
 
 int main(int argc, char** argv) {
   const auto started = std::chrono::steady_clock::now();
-  if (AsksForHelp(argc, argv)) {
-    std::fputs(UsageText().c_str(), stdout);
+  // Before QApplication, which aborts when there is no display.
+  if (const std::string answer = AnswerWithoutDisplay(argc, argv); !answer.empty()) {
+    std::fputs(answer.c_str(), stdout);
     return 0;
   }
   QApplication application(argc, argv);
@@ -29,14 +29,6 @@ int main(int argc, char** argv) {
   if (!line.error.empty()) {
     std::fprintf(stderr, "tessiro: %s\n\n%s", line.error.c_str(), UsageText().c_str());
     return 2;
-  }
-  if (line.help) {
-    std::fputs(UsageText().c_str(), stdout);
-    return 0;
-  }
-  if (line.version) {
-    std::printf("Tessiro %s\n", AboutInfo::kVersion);
-    return 0;
   }
 
   CProgram::Options options;

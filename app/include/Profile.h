@@ -2,6 +2,7 @@
 // and entries as the program has always kept them, and the recent-file list.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +37,8 @@ class CRecentFileList {
   static constexpr const char* kSection = "Recent File List";
 
   explicit CRecentFileList(ui::IProfile& profile) : profile_(profile) {}
+  // Called with the list after it was loaded and whenever it changed.
+  void SetOnChange(std::function<void(const std::vector<std::string>&)> onChange) { onChange_ = std::move(onChange); }
 
   void Load();
   // Moves the path to the top (adding it when new) and saves the list.
@@ -48,4 +51,5 @@ class CRecentFileList {
 
   ui::IProfile& profile_;
   std::vector<std::string> files_;
+  std::function<void(const std::vector<std::string>&)> onChange_;
 };

@@ -20,6 +20,7 @@ class CQuietViewHost : public IViewHost {
   bool HasView() const override { return false; }
   void ShowMainWindow(bool) override {}
   void SetTitle(const std::string&) override {}
+  void SetRecentFiles(const std::vector<std::string>&) override {}
   int GetViewMode() const override { return 1; }
   void SwitchView(int) override {}
   void ShowMenuAndToolBarForView(int) override {}

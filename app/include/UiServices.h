@@ -165,6 +165,8 @@ class IViewHost {
   // Shows the main window; restorePlacement: apply the stored window placement.
   virtual void ShowMainWindow(bool restorePlacement) = 0;
   virtual void SetTitle(const std::string& documentTitle) = 0;
+  // The recent projects, newest first, in the File menus.
+  virtual void SetRecentFiles(const std::vector<std::string>& paths) = 0;
 
   // ViewMode: 1 Track View, 2 Audio Editor, 3 Loop Bank.
   virtual int GetViewMode() const = 0;

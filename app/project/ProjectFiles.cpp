@@ -245,7 +245,5 @@ int CProApp::OnFileSaveAs() {
   // Always a ".qvk": an older ".mix" project of the same name is never written over.
   std::string path = platform::AbsolutePath(*chosen);
   if (!EndsWithProjectExtension(path)) path += std::string(".") + project_text::kProjectExtension;
-  const int result = SaveProject(path);
-  if (result == status::kDone) recentFiles.Add(path);
-  return result;
+  return SaveProject(path);
 }

@@ -364,6 +364,7 @@ int CProApp::SaveProject(const std::string& given) {
   projectPath = path;
   modified = 0;
   SetDocumentTitle(ProjectTitleOf(path));
+  recentFiles.Add(path);
   ++saves_;
   return status::kDone;
 }

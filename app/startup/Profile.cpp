@@ -32,10 +32,11 @@ void CRecentFileList::Load() {
     std::string path = profile_.GetString(kSection, "File" + std::to_string(i));
     if (!path.empty() && std::find(files_.begin(), files_.end(), path) == files_.end()) files_.push_back(path);
   }
+  if (onChange_) onChange_(files_);
 }
 
 void CRecentFileList::Add(const std::string& path) {
-  if (path.empty()) return;
+  if (path.empty() || (!files_.empty() && files_.front() == path)) return;
   files_.erase(std::remove(files_.begin(), files_.end(), path), files_.end());
   files_.insert(files_.begin(), path);
   if (files_.size() > kMaxFiles) files_.resize(kMaxFiles);
@@ -53,4 +54,5 @@ void CRecentFileList::Save() {
   for (size_t i = 0; i < kMaxFiles; ++i) {
     profile_.WriteString(kSection, "File" + std::to_string(i + 1), i < files_.size() ? files_[i] : "");
   }
+  if (onChange_) onChange_(files_);
 }

@@ -37,15 +37,30 @@ TEST(CommandLine, TakesOneProjectAndTheProgramsOptions) {
   }
 }
 
-TEST(CommandLine, HelpIsFoundBeforeAnythingElseIsParsed) {
-  char program[] = "tessiro", help[] = "--help", dashes[] = "--", song[] = "-h";
-  char* withHelp[] = {program, song};
-  char* afterDashes[] = {program, dashes, help};
-  char* none[] = {program};
-  EXPECT_TRUE(AsksForHelp(2, withHelp));
-  EXPECT_FALSE(AsksForHelp(3, afterDashes));
-  EXPECT_FALSE(AsksForHelp(1, none));
-  EXPECT_NE(UsageText().find("Usage: tessiro"), std::string::npos);
+TEST(CommandLine, HelpAndVersionAreAnsweredBeforeAnythingElseIsParsed) {
+  const std::string usage = UsageText(), version = "Tessiro Version 1.6.3\n";
+  ASSERT_NE(usage.find("Usage: tessiro"), std::string::npos);
+  const struct {
+    std::vector<std::string> arguments;
+    std::string answer;
+  } cases[] = {
+      {{"--help"}, usage},
+      {{"song.qvk", "-h"}, usage},
+      {{"--version"}, version},
+      {{"-platform", "xcb", "--version", "--help"}, version},  // Qt's options not parsed yet: the first wins
+      {{"--frobnicate", "--version"}, version},
+      {{"--", "--help"}, ""},
+      {{"song.qvk"}, ""},
+      {{}, ""},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> owned = c.arguments;
+    owned.insert(owned.begin(), "tessiro");
+    std::vector<char*> argv;
+    for (std::string& a : owned) argv.push_back(a.data());
+    EXPECT_EQ(AnswerWithoutDisplay(static_cast<int>(argv.size()), argv.data()), c.answer)
+        << (c.arguments.empty() ? "(none)" : c.arguments.back());
+  }
 }
 
 TEST(FileChooser, FiltersAndExtensionsAsQtWantsThem) {

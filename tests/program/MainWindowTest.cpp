@@ -35,7 +35,9 @@
 #include "Generic.h"
 #include "ModalDriver.h"
 #include "Program.h"
+#include "NoticeForms.h"
 #include "ProConfig.h"
+#include "ReportRecorder.h"
 #include "TempFolder.h"
 #include "ZelmoSettingsDialog.h"
 #include "controls/HyperLink.h"
@@ -379,6 +381,78 @@ TEST_F(MainWindow, TheEditorToolWindowShowsTheAudioAndComesAndGoesWithTheEditor)
   QTest::keyClick(tool, Qt::Key_Escape);
   EXPECT_FALSE(tool->isVisible());
   EXPECT_EQ(tool->shown, 0);
+}
+
+// ---- The File menu's recent projects --------------------------------------------------------
+
+// The recent projects of a File menu, as its entries read, in order.
+std::vector<std::string> RecentEntries(CMyMenu& menu) {
+  std::vector<std::string> texts;
+  menu.ForEachCommand([&texts](QAction& action, int id) {
+    if (id >= menu::kRecentFileFirst && id <= menu::kRecentFileLast && action.isVisible()) {
+      texts.push_back(action.text().toStdString());
+    }
+  });
+  return texts;
+}
+
+// Every project saved or opened goes to the top of each view's File menu and
+// stays there for the next run. A click on one opens it, after the question
+// about the modified project; one that has gone is reported and leaves the menus.
+TEST_F(MainWindow, AClickOnARecentProjectOpensIt) {
+  Start();
+  const std::string intro = App().projectPath;
+  ASSERT_FALSE(intro.empty()) << "the intro opened at the first start";
+  const std::string song = audio / "song.qvk", empty = audio / "empty.qvk";
+  ASSERT_EQ(App().SaveProject(song), 1);
+  ChooseMenuItem(Qt::Key_F, kNewProject);
+  ASSERT_EQ(App().SaveProject(empty), 1);
+  const std::vector<std::string> three = {"&1 " + empty, "&2 " + song, "&3 " + intro};
+  for (CMyMenu* menu : {Frame().trackMenu.get(), Frame().editorMenu.get(), Frame().loopMenu.get()}) {
+    EXPECT_EQ(RecentEntries(*menu), three);
+  }
+
+  // The next run lists them as this one left them.
+  program.reset();
+  MakeProgram();
+  Start();
+  ASSERT_EQ(RecentEntries(*Frame().OwnerDrawnMenu()), three);
+
+  // File, then a click on "2": the open project was changed, so the question comes first.
+  App().modified = 1;
+  driver.On(QStringLiteral("301"), [](QWidget& question) { ClickButton(question, forms::CModifiedDialog::kIdNo); });
+  auto clickRecent = [this](int n) {
+    Activate(&Frame());
+    QTest::keyClick(&Frame(), Qt::Key_F, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 2000));
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(popup, nullptr);
+    QAction* entry = nullptr;
+    for (QAction* action : popup->actions()) {
+      if (action->data().toInt() == menu::kRecentFileFirst + n - 1 && action->isVisible()) entry = action;
+    }
+    ASSERT_TRUE(entry && entry->isEnabled()) << n;
+    QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(entry).center());
+  };
+  clickRecent(2);
+  EXPECT_TRUE(driver.HasMet(QStringLiteral("301")));
+  EXPECT_EQ(App().projectPath, song);
+  EXPECT_GT(SnippetsOfTrack(0), 0u) << "the intro's snippets, saved in the song";
+  EXPECT_EQ(Frame().windowTitle(), QStringLiteral("song - Tessiro"));
+  for (CMyMenu* menu : {Frame().trackMenu.get(), Frame().editorMenu.get(), Frame().loopMenu.get()}) {
+    EXPECT_EQ(RecentEntries(*menu), (std::vector<std::string>{"&1 " + song, "&2 " + empty, "&3 " + intro}));
+  }
+
+  // A project that has gone since: reported, the open one kept, and out of the menus.
+  ASSERT_EQ(std::remove(empty.c_str()), 0);
+  clickRecent(2);
+  const std::vector<RecordedReport> reports = Reports().Take();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].report.line, 17235);
+  EXPECT_EQ(App().projectPath, song);
+  for (CMyMenu* menu : {Frame().trackMenu.get(), Frame().editorMenu.get(), Frame().loopMenu.get()}) {
+    EXPECT_EQ(RecentEntries(*menu), (std::vector<std::string>{"&1 " + song, "&2 " + intro}));
+  }
 }
 
 // ---- The ruler -------------------------------------------------------------------------------

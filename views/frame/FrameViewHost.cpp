@@ -17,6 +17,10 @@ void CFrameViewHost::SetTitle(const std::string& documentTitle) {
   if (frame_) frame_->setWindowTitle(QString::fromStdString(documentTitle));
 }
 
+void CFrameViewHost::SetRecentFiles(const std::vector<std::string>& paths) {
+  if (frame_) frame_->SetRecentFiles(paths);
+}
+
 int CFrameViewHost::GetViewMode() const { return view_ ? view_->GetViewMode() : viewMode_; }
 
 void CFrameViewHost::SwitchView(int mode) {

@@ -525,6 +525,7 @@ TEST_F(ProjectFilesTest, TheFileCommandsAskForFilesAndNameTheWindow) {
   EXPECT_EQ(seams.view.title, "song - Tessiro");
   EXPECT_EQ(app->recentFiles.GetFiles().front(), audio / "song.qvk");
   EXPECT_EQ(app->recentFiles.GetFiles()[1], audio / "old.mix.qvk");
+  EXPECT_EQ(seams.view.recentFiles, app->recentFiles.GetFiles()) << "as the File menus list them";
 
   // While audio plays, none of them runs.
   app->playing = 1;

@@ -64,12 +64,23 @@ TEST(RecentFiles, NewestFirstWithoutDuplicatesAndAtMostEight) {
   EXPECT_EQ(list.GetFiles()[7], "/p/2.qvk");
   EXPECT_EQ(profile.values["Recent File List/File1"], "/p/5.qvk");
 
+  // Whoever shows the list hears of it once loaded and of each change, never of a non-change.
   CRecentFileList again(profile);
+  std::vector<std::vector<std::string>> told;
+  again.SetOnChange([&told](const std::vector<std::string>& files) { told.push_back(files); });
   again.Load();
   EXPECT_EQ(again.GetFiles(), list.GetFiles());
   again.Remove("/p/9.qvk");
   EXPECT_EQ(again.GetFiles().size(), 7u);
   EXPECT_EQ(profile.values["Recent File List/File8"], "");
+  again.Remove("/p/gone.qvk");
+  again.Add("/p/5.qvk");
+  again.Add("/p/8.qvk");
+  ASSERT_EQ(told.size(), 3u);
+  EXPECT_EQ(told[0], list.GetFiles());
+  EXPECT_EQ(told[1].size(), 7u);
+  EXPECT_EQ(told[2], again.GetFiles());
+  EXPECT_EQ(told[2].front(), "/p/8.qvk");
 }
 
 TEST(SettingsProfile, KeepsValuesInItsFile) {

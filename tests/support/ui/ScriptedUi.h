@@ -193,6 +193,7 @@ class CScriptedViewHost final : public ui::CQuietViewHost {
   bool HasView() const override { return hasView; }
   void ShowMainWindow(bool restorePlacement) override;
   void SetTitle(const std::string& documentTitle) override;
+  void SetRecentFiles(const std::vector<std::string>& paths) override { recentFiles = paths; }
   int GetViewMode() const override { return viewMode; }
   void SwitchView(int mode) override;
   void ShowMenuAndToolBarForView(int mode) override;
@@ -276,6 +277,7 @@ class CScriptedViewHost final : public ui::CQuietViewHost {
   std::map<ui::ToolWindow, int> toolWindowsMade;
   std::map<ui::ToolWindow, bool> toolWindowsShown;
   std::string title, positionText, lengthText;
+  std::vector<std::string> recentFiles;  // as the File menus list them
   std::vector<std::string> calls;
 };
 

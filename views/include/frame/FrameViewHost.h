@@ -37,6 +37,7 @@ class CFrameViewHost final : public CProViewHost {
   bool HasFrame() const override { return frame_ != nullptr; }
   void ShowMainWindow(bool restorePlacement) override;
   void SetTitle(const std::string& documentTitle) override;
+  void SetRecentFiles(const std::vector<std::string>& paths) override;
   int GetViewMode() const override;
   void SwitchView(int mode) override;
   void ShowMenuAndToolBarForView(int mode) override;
