@@ -15,6 +15,8 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
+#include <cstdlib>
+#include <vector>
 
 #include "EffectPanels.h"
 #include "OperationDialogs.h"
@@ -31,9 +33,10 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 constexpr int kEditWidth = 72;
 // The equalizer's twenty boxes: room for "-140.00" and no more, so that its ten
-// bands and its options fit a window beside the effects window's controls.
-constexpr int kBandEditWidth = 54;
-constexpr int kBandSpacing = 4;
+// bands and its options fit a window beside the effects window's controls on a
+// screen 1024 pixels wide.
+constexpr int kBandEditWidth = 50;
+constexpr int kBandSpacing = 2;
 // The preset list asks for a handful of rows; it grows with the window.
 constexpr int kPresetListHeight = 96;
 constexpr int kSliderWidth = 150;
@@ -50,6 +53,28 @@ SliderAction ActionOf(int action) {
   }
 }
 
+int ColumnHeight(const std::vector<QWidget*>& parts) {
+  int height = 0;
+  for (const QWidget* part : parts) height += part->sizeHint().height();
+  return height;
+}
+
+// The parts one under the other; the last reaches down to the column's foot,
+// so that both columns end on one line, its controls kept at its top (a list
+// takes the room itself).
+QVBoxLayout* Column(const std::vector<QWidget*>& parts) {
+  auto* column = new QVBoxLayout;
+  for (QWidget* part : parts) column->addWidget(part, part == parts.back() ? 1 : 0);
+  if (parts.empty() || parts.back()->findChild<QListWidget*>()) return column;
+  QLayout* inside = parts.back()->layout();
+  if (auto* grid = qobject_cast<QGridLayout*>(inside)) {
+    grid->setRowStretch(grid->rowCount(), 1);
+  } else if (auto* box = qobject_cast<QBoxLayout*>(inside)) {
+    box->addStretch(1);
+  }
+  return column;
+}
+
 QGroupBox* Group(const QString& title, QLayout* layout) {
   auto* box = new QGroupBox(title);
   box->setLayout(layout);
@@ -61,19 +86,25 @@ QGroupBox* Group(const QString& title, QLayout* layout) {
 CFormWidget::CFormWidget(CFXDialog& form, QWidget* parent) : QWidget(parent), form_(form) {
   setObjectName(Name(form.TemplateId()));
   auto* columns = new QHBoxLayout(this);
-  auto* left = new QVBoxLayout;
-  columns->addLayout(left, 1);
+  // The window around the panel keeps its own margins.
+  columns->setContentsMargins(0, 0, 0, 0);
+  std::vector<QWidget*> left;
   for (QWidget* part : {BuildEqualizer(), BuildLevels(), BuildValues(), BuildInitialFinal(), BuildPitch(),
                         BuildCopyChannel(), BuildScrollTool()}) {
-    if (part) left->addWidget(part);
+    if (part) left.push_back(part);
   }
-  left->addStretch(1);
-  auto* right = new QVBoxLayout;
-  for (QWidget* part : {BuildScope(), BuildOptions(), BuildPresets()}) {
-    if (part) right->addWidget(part);
+  std::vector<QWidget*> right;
+  for (QWidget* part : {BuildScope(), BuildOptions()}) {
+    if (part) right.push_back(part);
   }
-  right->addStretch(1);
-  if (right->count() > 1) columns->addLayout(right);
+  // The presets go under the column they leave closer in height to the other.
+  if (QWidget* presets = BuildPresets()) {
+    const int difference = ColumnHeight(left) - ColumnHeight(right);
+    const int height = presets->sizeHint().height();
+    (std::abs(difference + height) < std::abs(difference - height) ? left : right).push_back(presets);
+  }
+  columns->addLayout(Column(left), 1);
+  if (!right.empty()) columns->addLayout(Column(right));
   Render();
 }
 

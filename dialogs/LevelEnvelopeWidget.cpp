@@ -30,6 +30,7 @@ const QColor kDotted(100, 100, 100);
 // Below the graph's picture: the scroll bar, then the controls.
 constexpr int kControlsTop = Envelope::kPictureY + Envelope::kPictureHeight + 4;
 constexpr int kLevelLines[2] = {61, 122};  // 200 % and 100 %
+constexpr int kZoomGap = 12;
 
 void Fill(QComboBox* combo, const std::vector<std::string>& items, int selection) {
   QStringList wanted;
@@ -49,7 +50,31 @@ CLevelEnvelopeWidget::CLevelEnvelopeWidget(Envelope& form, QWidget* parent) : QW
   setObjectName(CtlName(Envelope::kTemplateId));
   setMouseTracking(true);
   auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, kControlsTop, 8, 4);
+  layout->setContentsMargins(0, Envelope::kPictureY, 8, 4);
+
+  // Beside the graph's picture, its zoom buttons.
+  auto* pictureRow = new QHBoxLayout;
+  pictureRow->addSpacing(Envelope::kPictureX + Envelope::kPictureWidth + kZoomGap);
+  auto* zoomColumn = new QVBoxLayout;
+  const std::pair<int, const char*> buttons[] = {
+      {Envelope::kZoomIn, "Zoom In"}, {Envelope::kZoomOut, "Zoom Out"}, {Envelope::kViewAll, "View All"}};
+  for (const auto& [id, text] : buttons) {
+    auto* button = new QPushButton(text, this);
+    button->setObjectName(CtlName(id));
+    button->setAutoDefault(false);
+    zoomColumn->addWidget(button);
+    connect(button, &QPushButton::clicked, this, [this, id = id] {
+      Act([this, id] {
+        if (id == Envelope::kZoomIn) form_.ZoomIn();
+        if (id == Envelope::kZoomOut) form_.ZoomOut();
+        if (id == Envelope::kViewAll) form_.ViewAll();
+      });
+    });
+  }
+  zoomColumn->addStretch();
+  pictureRow->addLayout(zoomColumn);
+  pictureRow->addStrut(kControlsTop - Envelope::kPictureY);
+  layout->addLayout(pictureRow);
 
   auto* scrollRow = new QHBoxLayout;
   scrollRow->addSpacing(Envelope::kAreaLeft);
@@ -67,28 +92,6 @@ CLevelEnvelopeWidget::CLevelEnvelopeWidget(Envelope& form, QWidget* parent) : QW
   pointer_ = AddEdit(Envelope::kPointer, true);
   viewRow->addWidget(pointer_, 1);
   layout->addLayout(viewRow);
-
-  auto* zoomRow = new QHBoxLayout;
-  zoomRow->addSpacing(Envelope::kAreaLeft);
-  const std::pair<int, const char*> buttons[] = {
-      {Envelope::kZoomIn, "Zoom In"}, {Envelope::kZoomOut, "Zoom Out"}, {Envelope::kViewAll, "View All"}};
-  for (const auto& [id, text] : buttons) {
-    auto* button = new QPushButton(text, this);
-    button->setObjectName(CtlName(id));
-    button->setAutoDefault(false);
-    zoomRow->addWidget(button);
-    connect(button, &QPushButton::clicked, this, [this, id = id] {
-      Act([this, id] {
-        if (id == Envelope::kZoomIn) form_.ZoomIn();
-        if (id == Envelope::kZoomOut) form_.ZoomOut();
-        if (id == Envelope::kViewAll) form_.ViewAll();
-      });
-    });
-  }
-  zoomRow->addStretch();
-  layout->addLayout(zoomRow);
-  // A page taller than the editor: the point's fields go to its foot, not a gap.
-  layout->addStretch();
 
   auto* groups = new QHBoxLayout;
   auto* pointGroup = new QGroupBox("View / Edit Point", this);
@@ -119,6 +122,7 @@ CLevelEnvelopeWidget::CLevelEnvelopeWidget(Envelope& form, QWidget* parent) : QW
   (new QVBoxLayout(unitsGroup))->addWidget(units_);
   groups->addWidget(unitsGroup);
   layout->addLayout(groups);
+  layout->addStretch();
 
   menu_ = new QMenu("Audio Levels Popup", this);
   insert_ = menu_->addAction("Insert New Point");

@@ -265,7 +265,7 @@ void CZelmoSettingsDialog::Show() {
     panel_->show();
   } else if (forms::CAudioLevelsVisualDialog* levels = form_.ShownLevels()) {
     envelope_ = new CLevelEnvelopeWidget(*levels, area_);
-    areaLayout_->addWidget(envelope_, 0, Qt::AlignLeft);
+    areaLayout_->addWidget(envelope_, 0, Qt::AlignLeft | Qt::AlignTop);
     envelope_->show();
   }
   bypassCurrent_->setChecked(form_.CurrentBypass());

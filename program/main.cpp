@@ -18,7 +18,6 @@ int main(int argc, char** argv) {
   }
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("tessiro"));
-  QApplication::setApplicationDisplayName(QStringLiteral("Tessiro"));
   QApplication::setDesktopFileName(QStringLiteral("tessiro"));
   SetProgramFont();
 

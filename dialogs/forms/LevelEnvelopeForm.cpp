@@ -115,10 +115,11 @@ CAudioLevelsVisualDialog::Drawing CAudioLevelsVisualDialog::Draw() const {
     }
     if (frame > viewEnd_) return drawing;
   }
-  // Past the last point its level holds.
-  if (!points.empty() && points.back().samplePosition < viewEnd_) {
+  // Past the last point its level holds, to the end of the audio.
+  const uint32_t audioEnd = std::min(viewEnd_, source_.length);
+  if (!points.empty() && points.back().samplePosition < audioEnd && viewStart_ < audioEnd) {
     const auto a = at(std::max(points.back().samplePosition, viewStart_), points.back().gain);
-    const auto b = at(viewEnd_, points.back().gain);
+    const auto b = at(audioEnd, points.back().gain);
     drawing.lines.push_back({a.first, a.second, b.first, b.second});
   }
   return drawing;
@@ -297,8 +298,8 @@ void CAudioLevelsVisualDialog::ZoomIn() {
 void CAudioLevelsVisualDialog::ZoomOut() {
   const uint32_t quarter = viewWidth_ / 4;
   viewStart_ = viewStart_ > quarter ? viewStart_ - quarter : 0;
-  // A view that reaches past the project (View All with a later point) is not cut back.
-  viewEnd_ = std::min(std::max(source_.length, viewEnd_), viewEnd_ + quarter);
+  // Never past the project's end, even from a view that reached a later point.
+  viewEnd_ = std::max(viewStart_, std::min(source_.length, viewEnd_ + quarter));
   ViewChanged();
 }
 

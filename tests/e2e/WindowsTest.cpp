@@ -37,6 +37,8 @@
 #include "controls/MyEdit.h"
 #include "editor/WaveformEditorGUI.h"
 #include "frame/MainFrame.h"
+#include "frame/MenuResources.h"
+#include "frame/ScreenFit.h"
 #include "loopbank/LoopBankGUI.h"
 #include "frame/SkinToolBar.h"
 #include "frame/ToolBarEditorLower.h"
@@ -615,5 +617,114 @@ TEST_F(Windows, ALongPresetNameKeepsWholeCharacters) {
   std::remove((platform::ProgramFolder() + "/echo.prt").c_str());
 }
 
+
+// Screens in the program's pixels: 1024 x 768 at 100 % and 1920 x 1080 at 150 %
+// hold a window whole; 1920 x 1080 at 200 % may make it scroll, its OK in sight.
+const QSize kWholeScreens[] = {{1024, 768}, {1280, 720}};
+constexpr QSize kScrollingScreen(960, 540);
+
+// Whether a control lies wholly inside each of its parents up to its window.
+bool InSight(const QWidget& control, const QWidget& window) {
+  for (const QWidget* parent = control.parentWidget(); parent; parent = parent->parentWidget()) {
+    const QRect shown(control.mapTo(parent, QPoint(0, 0)), control.size());
+    if (!parent->rect().contains(shown)) return false;
+    if (parent == &window) return true;
+  }
+  return false;
+}
+
+void ExpectFitsTheScreens(QWidget& window) {
+  const std::string name = (window.objectName() + " \"" + window.windowTitle() + "\"").toStdString();
+  const QSize whole = window.sizeHint().expandedTo(window.minimumSize()) + kFrameAllowance;
+  for (const QSize& screen : kWholeScreens) {
+    EXPECT_LE(whole.width(), screen.width()) << name;
+    EXPECT_LE(whole.height(), screen.height()) << name;
+  }
+  // As the program fits it onto the small screen; a tool window goes back as it was.
+  const QSize shown = window.size();
+  const QSize room = kScrollingScreen - kFrameAllowance;
+  ScrollWhenLarger(window, room);
+  window.resize(window.size().boundedTo(room).expandedTo(window.minimumSize()));
+  EXPECT_LE(window.width(), room.width()) << name;
+  EXPECT_LE(window.height(), room.height()) << name;
+  if (auto* ok = window.findChild<QPushButton*>(QStringLiteral("1"))) {
+    EXPECT_TRUE(InSight(*ok, window)) << name << ": OK out of sight";
+  }
+  ScrollWhenLarger(window, QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+  window.resize(shown);
+}
+
+// Every window the program opens, from its menus and from the effects window's
+// "<", fits the screens; each is looked at, then cancelled.
+TEST_F(Windows, EveryWindowFitsTheScreensItMeets) {
+  constexpr int kMixdownToTrack = 32805, kShiftAll = 32803, kTrackProperties = 32950, kSnippetProperties = 32916;
+  constexpr int kColorSettings = 32929, kMetronomeSettings = 32792, kEffects = 32890, kLevels = 32793;
+  constexpr int kEditorTool = 32907;
+  Start();
+  int met = 0;
+  std::string shot;
+  walk.Driver().Otherwise([&](QWidget& window) {
+    ++met;
+    walk.Shot("fit-" + shot + "-" + std::to_string(met));
+    ExpectFitsTheScreens(window);
+    qobject_cast<QDialog*>(&window)->reject();
+  });
+  const auto pick = [&](int command) {
+    const int before = met;
+    shot = std::to_string(command);
+    EXPECT_TRUE(walk.Pick(command)) << command;
+    EXPECT_EQ(met, before + 1) << command << " opened no window";
+  };
+  for (int command : {kProjectSettings, kApplicationSettings, kColorSettings, kMetronomeSettings, kTrackProperties,
+                      kMixdownToTrack, kShiftAll, menu::kAppAbout}) {
+    pick(command);
+  }
+  const QPoint snippet = walk.SnippetPoint(*walk.SnippetsOn(0).at(0));
+  shot = std::to_string(kSnippetProperties);
+  EXPECT_TRUE(walk.PickFromContextMenu(snippet, kSnippetProperties));
+  EXPECT_EQ(met, 9) << "Snippet Properties";
+  ASSERT_TRUE(walk.PickFromContextMenu(snippet, kEditSnippet));
+  ASSERT_EQ(walk.Program().ViewHost().GetViewMode(), 2);
+  walk.Highlight(1000, 20000);
+  // The Audio Editor's tools, its audio's properties and what it makes of its audio.
+  for (int command : {32844, 32874, 32804, 32875, 32876, 32877, 32911, 32912, 32908, 32909, 32930, 32910, 32878,
+                      32926, 32927}) {
+    pick(command);
+  }
+  const auto toolWindow = [](const QString& title) -> QWidget* {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      if (window->isVisible() && window->windowTitle() == title) return window;
+    }
+    return nullptr;
+  };
+  const auto checkToolWindow = [&](int command, const char* title) {
+    ASSERT_TRUE(walk.Pick(command)) << title;
+    QWidget* window = toolWindow(QString::fromLatin1(title));
+    ASSERT_NE(window, nullptr) << title;
+    walk.Shot("fit-" + std::to_string(command));
+    ExpectFitsTheScreens(*window);
+  };
+  checkToolWindow(kEditorTool, "Audio Editor Tool");
+  // A loop made of the audio, and its properties in the Loop Bank.
+  ASSERT_TRUE(walk.Pick(32928));
+  ASSERT_TRUE(walk.Pick(kLoopBankView));
+  pick(32826);
+  checkToolWindow(kLevels, "Audio Levels");
+
+  ASSERT_TRUE(walk.Pick(kEffects));
+  QWidget* effects = toolWindow(QStringLiteral("Realtime Audio Effects"));
+  ASSERT_NE(effects, nullptr);
+  auto* adding = Control<QComboBox>(effects, 1035);
+  ASSERT_NE(adding, nullptr);
+  for (int item = 0; item < adding->count(); ++item) {
+    SCOPED_TRACE(adding->itemText(item).toStdString());
+    adding->setCurrentIndex(item);
+    shot = "effects";
+    ClickButton(*effects, 1030);
+    walk.Shot("fit-effects-" + std::to_string(item));
+    ExpectFitsTheScreens(*effects);
+  }
+  EXPECT_GE(met, 25) << "the windows above and the levels effect's question";
+}
 }  // namespace
 }  // namespace tessiro::test

@@ -151,13 +151,21 @@ TEST(LevelEnvelopeForm, ZoomAndScrollMoveTheViewWithinTheProject) {
     EXPECT_EQ(e.form.ScrollPosition(), s.position) << s.what;
   }
 
-  // A point past the project's end: View All reaches it and Zoom Out keeps it in view.
+  // A point past the project's end: View All reaches it, but Zoom Out goes no
+  // further than the project's end.
   Zelmo_Level_Entry late{2, 120.0f, 0.5f, 500000, 0};
   e.chain.AddLevelEntry(e.number, &late, 3);
   e.form.ViewAll();
   EXPECT_EQ(e.form.ViewEnd(), 500000u);
+  // With the late point gone, the first point's level holds to the audio's end, not the view's.
+  e.Hover(2);
+  e.form.DeletePoint();
+  const Form::Drawing held = e.form.Draw();
+  ASSERT_EQ(held.lines.size(), 1u);
+  EXPECT_EQ(held.lines[0].x2, 30 + 374) << "frame 441000 of 500000 across 424 pixels, not the right edge";
   e.form.ZoomOut();
-  EXPECT_EQ(e.form.ViewEnd(), 500000u);
+  EXPECT_EQ(e.form.ViewStart(), 0u);
+  EXPECT_EQ(e.form.ViewEnd(), kT);
   EXPECT_EQ(e.form.ScrollPage(), 1000);
 }
 

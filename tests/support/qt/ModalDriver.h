@@ -38,6 +38,8 @@ class CModalDriver {
   }
   // Adds or replaces the answer to a window.
   void On(const QString& name, Answer answer) { answers_[name] = std::move(answer); }
+  // The answer to any window no other answer names (none unless given).
+  void Otherwise(Answer answer) { otherwise_ = std::move(answer); }
   const std::vector<QString>& Met() const { return met_; }
   // Whether a window of that name was answered.
   bool HasMet(const QString& name) const { return std::find(met_.begin(), met_.end(), name) != met_.end(); }
@@ -60,14 +62,15 @@ class CModalDriver {
       name = QString::fromLatin1(modal->metaObject()->className());
       answer = answers_.find(name);
     }
-    if (answer == answers_.end()) {
+    if (answer == answers_.end() && !otherwise_) {
       CloseLater(modal, name + QStringLiteral(" opened with no answer given"));
       return;
     }
     met_.push_back(name);
     // Answered from a timer of its own, so that this poll returns: a window the
     // answer opens in turn is polled (a timer never fires inside its own slot).
-    QTimer::singleShot(0, modal, [window = QPointer<QWidget>(modal), respond = answer->second] {
+    QTimer::singleShot(0, modal, [window = QPointer<QWidget>(modal),
+                                  respond = answer == answers_.end() ? otherwise_ : answer->second] {
       if (window) respond(*window);
     });
     CloseLater(modal, name + QStringLiteral(" was still open after its answer"));
@@ -86,6 +89,7 @@ class CModalDriver {
   static constexpr int kActivationMs = 1000;
 
   std::map<QString, Answer> answers_;
+  Answer otherwise_;
   std::vector<QString> met_;
   QPointer<QWidget> last_;
   QPointer<QWidget> seen_;
