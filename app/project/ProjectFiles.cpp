@@ -146,6 +146,8 @@ int CProApp::OpenQvkProject(const std::string& given) {
   ClearProject();
   projectPath = path;
   ApplyProjectImage(image, platform::FolderOfPath(path));
+  // The effects window shows the chains the file brought.
+  services.view.RebuildEffectsTabs();
   undoList.Clear();
   modified = 0;
   SetDocumentTitle(ProjectTitleOf(path));
@@ -194,8 +196,11 @@ void CProApp::ClearProject() {
   ShowPosition(0);
   ShowLength(project.projectEnd);
   services.view.RefreshCurrentView();
-  // No loops are left to list.
+  // No loops are left to list, nor effects: a panel left bound to a chain just deleted would reach it.
   services.view.RefreshLoopBank();
+  services.view.RebuildEffectsTabs();
+  // The editor's tool window waits to be asked for again.
+  services.view.ShowToolWindow(ui::ToolWindow::EditorTool, false);
   projectPath.clear();
   undoList.Clear();
   modified = 0;

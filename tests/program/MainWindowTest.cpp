@@ -5,12 +5,15 @@
 // chosen, and every window keeps to its screen.
 #include <gtest/gtest.h>
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -25,7 +28,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "AudioSegment.h"
 #include "AudioSnippet.h"
@@ -42,8 +47,10 @@
 #include "ZelmoSettingsDialog.h"
 #include "controls/HyperLink.h"
 #include "controls/MyButton.h"
+#include "controls/MyEdit.h"
 #include "editor/AudioEditorToolDialog.h"
 #include "frame/MainFrame.h"
+#include "frame/MenuResources.h"
 #include "frame/MyMenu.h"
 #include "frame/PositionSlider.h"
 #include "frame/ToolBarTrackLower.h"
@@ -58,6 +65,48 @@ namespace {
 
 constexpr int kRealtimeEffects = 32890, kAudioLevels = 32793, kEditorTool = 32907;
 constexpr int kProjectSettings = 32913, kColorSettings = 32929, kNewProject = 32969;
+constexpr int kAppSettings = 32787, kMetronomeSettings = 32792, kTrackProperties = 32950;
+constexpr int kSelectAllSnippets = 32842, kClearCurrentAudio = 32937;
+// The answers of "Save Modified Project?".
+constexpr int kSaveYes = 4, kSaveNo = 3, kSaveCancel = 2;
+
+// A dialog as the menus open it: the menu's key, the entry, the dialog's name.
+struct MenuDialog {
+  Qt::Key menu;
+  int command;
+  const char* name;
+};
+const MenuDialog kTrackPropertiesDialog{Qt::Key_T, kTrackProperties, "dlg190"};
+const MenuDialog kProjectSettingsDialog{Qt::Key_S, kProjectSettings, "dlg257"};
+const MenuDialog kAppSettingsDialog{Qt::Key_S, kAppSettings, "dlg288"};
+const MenuDialog kColorSettingsDialog{Qt::Key_S, kColorSettings, "dlg283"};
+const MenuDialog kMetronomeDialog{Qt::Key_S, kMetronomeSettings, "dlg265"};
+
+// What a control shows: a list's entry, a tick, a slider's place, a text.
+QString Shown(QWidget* control) {
+  if (auto* list = qobject_cast<QComboBox*>(control)) return list->currentText();
+  if (auto* box = qobject_cast<QAbstractButton*>(control)) return box->isChecked() ? "on" : "off";
+  if (auto* slider = qobject_cast<QAbstractSlider*>(control)) return QString::number(slider->value());
+  if (auto* spin = qobject_cast<QAbstractSpinBox*>(control)) return spin->text();
+  if (auto* edit = qobject_cast<QLineEdit*>(control)) return edit->text();
+  if (auto* label = qobject_cast<QLabel*>(control)) return label->text();
+  return QStringLiteral("no such control");
+}
+
+// An entry of a list picked by keys, as a user who tabbed to it would.
+void ChooseByKeys(QComboBox* list, int index) {
+  ASSERT_NE(list, nullptr);
+  ASSERT_LT(index, list->count());
+  list->setFocus();
+  QTest::keyClick(list, Qt::Key_Home);
+  for (int k = 0; k < index; ++k) QTest::keyClick(list, Qt::Key_Down);
+  ASSERT_EQ(list->currentIndex(), index);
+}
+
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 class MainWindow : public ::testing::Test {
  protected:
@@ -168,6 +217,30 @@ class MainWindow : public ::testing::Test {
     segment->tempo = App().project.tempo;
     App().SetEditorIndependentAudio(segment);
     return segment;
+  }
+
+  size_t AllSnippets() {
+    size_t count = 0;
+    for (int t = 0; t < CAudioTrackList::kProjectTracks; ++t) count += SnippetsOfTrack(t);
+    return count;
+  }
+  // The texts of the message boxes a step shows, each closed at once.
+  QStringList BoxesDuring(const std::function<void()>& step) {
+    QStringList boxes;
+    CollectBoxes(&boxes);
+    step();
+    driver.On(QStringLiteral("QMessageBox"), [](QWidget& box) {
+      ADD_FAILURE() << "unexpected box: " << static_cast<QMessageBox&>(box).text().toStdString();
+      box.close();
+    });
+    return boxes;
+  }
+  // Opens the dialog through its menu; the answer sees it first.
+  void OpenThroughMenu(const MenuDialog& dialog, CModalDriver::Answer answer) {
+    driver.On(QString::fromLatin1(dialog.name), std::move(answer));
+    const size_t met = driver.Met().size();
+    ChooseMenuItem(dialog.menu, dialog.command);
+    ASSERT_GT(driver.Met().size(), met) << dialog.name << " did not open";
   }
 
   CTempFolder audio;
@@ -718,6 +791,437 @@ TEST_F(MainWindow, F1WithoutABrowserSaysWhereTheManualIs) {
   CHyperLink::SetOpener(nullptr);
   EXPECT_TRUE(text.contains(QString::fromStdString(platform::InstalledDataFolder() + "/manual/index.html")))
       << text.toStdString();
+}
+
+// ---- What the dialogs show when they open, and what they take ---------------------------------
+
+// Each dialog opens on what the program holds at that moment: every field as
+// it was given, whichever value it showed the last time.
+TEST_F(MainWindow, EachDialogOpensShowingWhatItWasGiven) {
+  Start();
+  ChooseMenuItem(Qt::Key_F, kNewProject);  // track 1 empty, free to be of either type
+  CAudioTrack* track = nullptr;
+  ASSERT_EQ(App().project.FindTrack(0, &track), 1);
+  ASSERT_EQ(App().project.GetSelectedTrackIndex(), 0);
+  const auto trackColours = [this](draw::COLORREF box) {
+    TrackColorSet colours;
+    App().project.GetTrackColors(0, &colours);
+    colours.snippetBox = box;
+    App().project.SetTrackColors(0, colours);
+  };
+  struct Row {
+    const char* given;
+    const MenuDialog& dialog;
+    std::function<void()> give;
+    int control;
+    const char* shown;
+  };
+  const Row rows[] = {
+      {"a mono track", kTrackPropertiesDialog, [&] { track->recordingChannels = 1; }, 1022, "on"},
+      {"a stereo track", kTrackPropertiesDialog, [&] { track->recordingChannels = 2; }, 1023, "on"},
+      {"a stereo track, Mono not ticked", kTrackPropertiesDialog, [] {}, 1022, "off"},
+      {"the third input", kTrackPropertiesDialog, [&] { track->inputIndex = 2; }, 1097, "Virtual Input 1 (0) - Right Channel"},
+      {"the first input", kTrackPropertiesDialog, [&] { track->inputIndex = 0; }, 1097, "Virtual Input 1 (0) - Stereo"},
+      {"a loop-based track", kTrackPropertiesDialog, [&] { track->SetType(CAudioTrack::kTypeLoopBased); }, 1211, "on"},
+      {"an extended track", kTrackPropertiesDialog, [&] { track->SetType(0); }, 1212, "on"},
+      {"half the volume in dB", kTrackPropertiesDialog,
+       [&] {
+         track->leftGain = 0.5f;
+         App().trackPropertiesChoices.units = 1;
+       },
+       1214, "-6.02"},
+      {"half the volume in percent", kTrackPropertiesDialog, [&] { App().trackPropertiesChoices.units = 2; }, 1214,
+       "50.00"},
+      {"3/4", kProjectSettingsDialog, [&] { App().project.beatsPerBarChoice = 1; }, 1230, "3/4"},
+      {"no time signature", kProjectSettingsDialog, [&] { App().project.beatsPerBarChoice = 2; }, 1230, "None"},
+      {"4/4", kProjectSettingsDialog, [&] { App().project.beatsPerBarChoice = 0; }, 1230, "4/4"},
+      {"tempo 90", kProjectSettingsDialog, [&] { App().SetProjectTempo(90.0f); }, 1228, "90.00"},
+      {"genre 17", kProjectSettingsDialog, [&] { App().projectTags.genre = 17; }, 1172, "Rock"},
+      {"a title", kProjectSettingsDialog, [&] { App().projectTags.title = "Night Drive"; }, 1163, "Night Drive"},
+      {"the output at half in percent", kProjectSettingsDialog,
+       [&] {
+         App().project.masterLeftGain = 0.5f;
+         App().projectSettingsChoices.units = 2;
+       },
+       1235, "50.00"},
+      {"standard time", kAppSettingsDialog, [&] { App().project.timeDisplay = TimeDisplayStandard; }, 1313, "Standard"},
+      {"tempo time", kAppSettingsDialog, [&] { App().project.timeDisplay = TimeDisplayTempo; }, 1313, "Tempo"},
+      {"not following", kAppSettingsDialog, [&] { App().followWaveform = 0; }, 1320, "off"},
+      {"following", kAppSettingsDialog, [&] { App().followWaveform = 1; }, 1320, "on"},
+      {"snapping", kAppSettingsDialog, [&] { App().config.snapToGrid = 1; }, 1021, "on"},
+      {"the editor at the project's tempo", kAppSettingsDialog, [&] { App().editorUsesProjectSettings = 1; }, 1309,
+       "on"},
+      {"quality 4", kAppSettingsDialog, [&] { App().qualityLevel = 4; }, 1310, "4"},
+      {"two buffer units", kAppSettingsDialog, [&] { App().bufferFrames = 16384; }, 1314, "2"},
+      {"three seconds more", kAppSettingsDialog, [&] { App().project.tailSeconds = 3; }, 1322, "3"},
+      {"a metronome off", kMetronomeDialog, [&] { App().metronome.parameters.on = 0; }, 1234, "on"},
+      {"a metronome on", kMetronomeDialog, [&] { App().metronome.parameters.on = 1; }, 1233, "on"},
+      {"classic clicks", kMetronomeDialog, [&] { App().metronome.parameters.clickOnly = 1; }, 1065, "on"},
+      {"drum beats", kMetronomeDialog, [&] { App().metronome.parameters.clickOnly = 0; }, 1064, "on"},
+      {"an accent", kMetronomeDialog, [&] { App().metronome.parameters.accent = 1; }, 1060, "on"},
+      {"no accent", kMetronomeDialog, [&] { App().metronome.parameters.accent = 0; }, 1060, "off"},
+      {"level 20", kMetronomeDialog, [&] { App().metronome.parameters.level = 20; }, 1277, "40"},
+      {"a green box on track 1", kColorSettingsDialog, [&] { trackColours(0x006900); }, 1110, "Green"},
+      {"a purple box on track 1", kColorSettingsDialog, [&] { trackColours(0xFF6969); }, 1110, "Purple"},
+      {"an orange waveform in the editor", kColorSettingsDialog,
+       [&] { App().config.colorSets[ProConfig::kIndependentColorSet].waveformFill = 0x006EFF; }, 1102, "Orange"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.given);
+    row.give();
+    QString shown;
+    OpenThroughMenu(row.dialog, [&](QWidget& dialog) {
+      shown = Shown(Control<QWidget>(&dialog, row.control));
+      ClickButton(dialog, 2);
+    });
+    EXPECT_EQ(shown.toStdString(), row.shown);
+  }
+}
+
+// A list changed and then changed back to its first entry takes the first
+// entry: a default chosen again is a choice like any other.
+TEST_F(MainWindow, AListChangedAndBackToItsFirstEntryTakesIt) {
+  Start();
+  ChooseMenuItem(Qt::Key_F, kNewProject);
+  CAudioTrack* track = nullptr;
+  ASSERT_EQ(App().project.FindTrack(0, &track), 1);
+  const auto trackColour = [this] {
+    TrackColorSet colours;
+    App().project.GetTrackColors(0, &colours);
+    return colours.snippetBox;
+  };
+  constexpr draw::COLORREF kBlue = 0xFF8000;
+  struct Row {
+    const char* list;
+    const MenuDialog& dialog;
+    std::function<void()> give;
+    int control;
+    int via;
+    std::function<void()> expectFirst;
+  };
+  const Row rows[] = {
+      {"the track's input", kTrackPropertiesDialog, [&] { track->inputIndex = 2; }, 1097, 1,
+       [&] { EXPECT_EQ(track->inputIndex, 0); }},
+      {"the track's volume units", kTrackPropertiesDialog, [&] { App().trackPropertiesChoices.units = 2; }, 1223, 1,
+       [&] { EXPECT_EQ(App().trackPropertiesChoices.units, 1); }},
+      {"the track's pitch units", kTrackPropertiesDialog, [&] { App().trackPropertiesChoices.pitchUnits = 1; }, 1224,
+       1, [&] { EXPECT_EQ(App().trackPropertiesChoices.pitchUnits, 1); }},
+      {"the time signature", kProjectSettingsDialog, [&] { App().project.beatsPerBarChoice = 1; }, 1230, 2,
+       [&] {
+         EXPECT_EQ(App().project.beatsPerBarChoice, 0);
+         EXPECT_EQ(App().metronome.parameters.pattern, 1) << "an accent every fourth beat";
+         EXPECT_EQ(App().modified, 1);
+       }},
+      {"the genre", kProjectSettingsDialog, [&] { App().projectTags.genre = 17; }, 1172, 5,
+       [&] { EXPECT_EQ(App().projectTags.genre, 0) << "Blues"; }},
+      {"the level units", kProjectSettingsDialog, [&] { App().projectSettingsChoices.units = 1; }, 1232, 1,
+       [&] { EXPECT_EQ(App().projectSettingsChoices.units, 1); }},
+      {"the time display", kAppSettingsDialog, [&] { App().project.timeDisplay = TimeDisplayTempo; }, 1313, 1,
+       [&] {
+         EXPECT_EQ(App().project.timeDisplay, TimeDisplayStandard);
+         EXPECT_EQ(App().config.timeDisplay, TimeDisplayStandard);
+       }},
+      {"track 1's box colour", kColorSettingsDialog, [&] {}, 1110, 3, [&] { EXPECT_EQ(trackColour(), kBlue); }},
+      {"the editor's waveform colour", kColorSettingsDialog,
+       [&] { App().config.colorSets[ProConfig::kIndependentColorSet].waveformFill = 0x006EFF; }, 1102, 8,
+       [&] { EXPECT_EQ(App().config.colorSets[ProConfig::kIndependentColorSet].waveformFill, kBlue); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.list);
+    row.give();
+    App().modified = 0;
+    OpenThroughMenu(row.dialog, [&](QWidget& dialog) {
+      Activate(&dialog);
+      auto* list = Control<QComboBox>(&dialog, row.control);
+      ChooseByKeys(list, row.via);
+      ChooseByKeys(list, 0);
+      ClickOk(dialog);
+    });
+    row.expectFirst();
+  }
+}
+
+// ---- What the program wires itself ------------------------------------------------------------
+
+// Closing the main window with a changed project asks first, however it is
+// closed; Yes saves and closes, No closes and leaves the file as it was,
+// Cancel keeps the window and the changes. An unchanged project closes at once.
+TEST_F(MainWindow, ClosingWithAChangedProjectAsksAndTakesTheAnswer) {
+  const std::function<void()> byCloseButton = [this] { Frame().windowHandle()->close(); };
+  const std::function<void()> byExit = [this] { ChooseMenuItem(Qt::Key_F, menu::kAppExit); };
+  const std::function<void()> bySignal = [this] { program->RequestClose(); };
+  struct Row {
+    const char* name;
+    bool changed;
+    const std::function<void()>& close;
+    int answer;
+    bool stays, saved;
+  };
+  const Row rows[] = {
+      {"Cancel at the close button", true, byCloseButton, kSaveCancel, true, false},
+      {"Cancel at File > Exit", true, byExit, kSaveCancel, true, false},
+      {"No at File > Exit", true, byExit, kSaveNo, false, false},
+      {"Yes at the close button", true, byCloseButton, kSaveYes, false, true},
+      {"Yes at a termination signal", true, bySignal, kSaveYes, false, true},
+      {"an unchanged project", false, byCloseButton, 0, false, false},
+  };
+  const std::string path = audio / "song.qvk";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (!program) MakeProgram();
+    Start();
+    ASSERT_EQ(App().SaveProject(path), 1);
+    const std::string before = FileText(path);
+    if (row.changed) TypeTempo("97");
+    int asked = 0;
+    driver.On(QStringLiteral("301"), [&](QWidget& question) {
+      ++asked;
+      ClickButton(question, row.answer);
+    });
+    row.close();
+    EXPECT_EQ(asked, row.changed ? 1 : 0) << "the question";
+    EXPECT_EQ(Frame().isVisible(), row.stays);
+    EXPECT_EQ(FileText(path) != before, row.saved);
+    if (row.stays) {
+      EXPECT_EQ(App().modified, 1) << "the changes are kept";
+      EXPECT_FLOAT_EQ(App().project.tempo, 97.0f);
+      EXPECT_EQ(App().playing.load(), 0);
+    }
+    App().modified = 0;
+    program.reset();
+  }
+}
+
+// The entries the program adds to the frame's menus: About opens its box
+// over the main window; a recent file waits while the project plays and
+// opens once it has stopped; Exit can always be chosen.
+TEST_F(MainWindow, TheProgramsOwnMenuEntriesAreThereAndWaitWhilePlaying) {
+  Start();
+  QString caption;
+  QWidget* owner = nullptr;
+  OpenThroughMenu({Qt::Key_H, menu::kAppAbout, "dlg100"}, [&](QWidget& box) {
+    caption = box.windowTitle();
+    owner = box.parentWidget();
+    ClickOk(box);
+  });
+  EXPECT_EQ(caption, QStringLiteral("About the Orvane Tessiro..."));
+  EXPECT_EQ(owner, &Frame());
+
+  const std::string path = audio / "kept.qvk";
+  ASSERT_EQ(App().SaveProject(path), 1);
+  App().recentFiles.Add(path);
+  ASSERT_EQ(App().SaveProject(audio / "other.qvk"), 1);
+  // What the File menu offers, as it drops down.
+  const auto offered = [this](int id) {
+    Activate(&Frame());
+    QTest::keyClick(&Frame(), Qt::Key_F, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 2000));
+    QAction* entry = Frame().OwnerDrawnMenu()->FindAction(id);
+    const bool enabled = entry && entry->isEnabled();
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    return enabled;
+  };
+  struct Row {
+    const char* when;
+    bool playing;
+  };
+  for (const Row& row : {Row{"while the project plays", true}, Row{"once it has stopped", false}}) {
+    ASSERT_GT(App().project.projectEnd, 0u) << "the intro, to play";
+    SCOPED_TRACE(row.when);
+    Activate(&Frame());
+    QTest::keyClick(&Frame(), row.playing ? Qt::Key_Space : Qt::Key_Escape, row.playing ? Qt::ControlModifier : Qt::NoModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return App().playing.load() == (row.playing ? 1 : 0); }, 5000));
+    EXPECT_EQ(offered(menu::kRecentFileFirst), !row.playing);
+    EXPECT_TRUE(offered(menu::kAppExit));
+  }
+  ChooseMenuItem(Qt::Key_F, menu::kRecentFileFirst);
+  EXPECT_EQ(App().projectPath, path);
+  EXPECT_EQ(Frame().windowTitle(), QStringLiteral("kept - Tessiro"));
+}
+
+// ---- Nothing carries from one project into the next -----------------------------------------
+
+// Whether the next project is opened or new, nothing of the last one is left:
+// not its undo history, its clipboard, its selection, the Audio Editor's
+// audio, the windows that showed its parts or its play position.
+TEST_F(MainWindow, NothingOfAProjectIsLeftInTheNextOne) {
+  using W = dialogs::CZelmoSettingsDialog;
+  Start();
+  // The intro as it opened, nothing selected; the project open is another file of it.
+  const std::string saved = audio / "saved.qvk";
+  ASSERT_EQ(App().SaveProject(saved), 1);
+  ASSERT_EQ(App().SaveProject(audio / "working.qvk"), 1);
+  W* effects = nullptr;
+  const QString positionAtStart = Frame().trackToolBar->positionBox->text();
+  struct Piece {
+    const char* name;
+    std::function<void()> leave;
+    std::function<void()> expectGone;
+  };
+  const Piece pieces[] = {
+      {"the clipboard",
+       [&] {
+         ClickFirstSnippet();
+         ASSERT_EQ(App().project.CountSelectedSnippets(), 1);
+         QTest::keyClick(&Frame(), Qt::Key_C, Qt::ControlModifier);
+       },
+       [&] {
+         const size_t before = AllSnippets();
+         EXPECT_EQ(BoxesDuring([&] { QTest::keyClick(&Frame(), Qt::Key_V, Qt::ControlModifier); }),
+                   QStringList{QStringLiteral("Cannot paste, clipboard is empty.")});
+         EXPECT_EQ(AllSnippets(), before);
+       }},
+      {"the undo history",
+       [&] {
+         const size_t before = AllSnippets();
+         QTest::keyClick(&Frame(), Qt::Key_Delete);
+         ASSERT_EQ(AllSnippets(), before - 1);
+       },
+       [&] {
+         const size_t before = AllSnippets();
+         EXPECT_EQ(BoxesDuring([&] { QTest::keyClick(&Frame(), Qt::Key_Z, Qt::ControlModifier); }),
+                   QStringList{QStringLiteral("No operation to undo.")});
+         EXPECT_EQ(AllSnippets(), before);
+       }},
+      {"the selection",
+       [&] {
+         QTest::keyClick(&Frame(), Qt::Key_Down, Qt::ControlModifier);  // track 2, the intro's melody
+         ChooseMenuItem(Qt::Key_E, kSelectAllSnippets);
+         ASSERT_GT(App().project.CountSelectedSnippets(), 0);
+       },
+       [&] { EXPECT_EQ(App().project.CountSelectedSnippets(), 0); }},
+      {"the Audio Editor's audio",
+       [&] {
+         EditorAudio(1);
+         ASSERT_TRUE(program->Router().IsEnabled(kClearCurrentAudio));
+       },
+       [&] {
+         EXPECT_EQ(App().GetEditorSegment(), nullptr);
+         EXPECT_FALSE(program->Router().IsEnabled(kClearCurrentAudio));
+       }},
+      {"the editor's tool window",
+       [&] {
+         QTest::keyClick(&Frame(), Qt::Key_E, Qt::ControlModifier);
+         ChooseMenuItem(Qt::Key_V, kEditorTool);
+         ASSERT_TRUE(ToolWindow(ui::ToolWindow::EditorTool)->isVisible());
+         QTest::keyClick(&Frame(), Qt::Key_T, Qt::ControlModifier);
+       },
+       [&] {
+         EXPECT_EQ(View().GetViewMode(), ViewModeTrack);
+         QTest::keyClick(&Frame(), Qt::Key_E, Qt::ControlModifier);
+         EXPECT_FALSE(ToolWindow(ui::ToolWindow::EditorTool)->isVisible()) << "not back with the editor";
+         QTest::keyClick(&Frame(), Qt::Key_T, Qt::ControlModifier);
+       }},
+      {"the effects window's tabs",
+       [&] {
+         if (!effects || !effects->isVisible()) ChooseMenuItem(Qt::Key_V, kRealtimeEffects);
+         effects = qobject_cast<W*>(ToolWindow(ui::ToolWindow::Effects));
+         ASSERT_NE(effects, nullptr);
+         Activate(effects);
+         ChooseByKeys(effects->findChild<QComboBox*>(QString::number(W::kChainCombo)), 0);
+         ChooseByKeys(effects->findChild<QComboBox*>(QString::number(W::kAddCombo)), 1);  // Echo
+         QTest::mouseClick(effects->findChild<QPushButton*>(QString::number(W::kAdd)), Qt::LeftButton);
+         ASSERT_TRUE(App().effectChains[0]);
+       },
+       [&] {
+         ASSERT_TRUE(effects && effects->isVisible());
+         const int held = App().effectChains[0] ? App().effectChains[0]->NumberOfEffects() : 0;
+         EXPECT_EQ(effects->findChild<QTabBar*>(QString::number(W::kTabs))->count(), held);
+         Activate(&Frame());
+       }},
+      {"the play position",
+       [&] {
+         Frame().trackToolBar->positionSlider->triggerAction(QAbstractSlider::SliderPageStepAdd);
+         ASSERT_GT(App().playCursor, 0u);
+       },
+       [&] {
+         EXPECT_EQ(App().playCursor, 0u);
+         EXPECT_EQ(Frame().trackToolBar->positionBox->text().toStdString(), positionAtStart.toStdString());
+       }},
+  };
+  struct Next {
+    const char* name;
+    std::function<void()> make;
+  };
+  const Next nexts[] = {
+      {"a project opened",
+       [&] {
+         QMimeData file;
+         file.setUrls({QUrl::fromLocalFile(QString::fromStdString(saved))});
+         QDragEnterEvent enter(QPoint(200, 200), Qt::CopyAction, &file, Qt::LeftButton, {});
+         QApplication::sendEvent(&Frame(), &enter);
+         QDropEvent drop(QPointF(200, 200), Qt::CopyAction, &file, Qt::LeftButton, {});
+         QApplication::sendEvent(&Frame(), &drop);
+         EXPECT_EQ(App().projectPath, saved);
+       }},
+      {"a new project", [&] { ChooseMenuItem(Qt::Key_F, kNewProject); }},
+  };
+  for (const Next& next : nexts) {
+    SCOPED_TRACE(next.name);
+    for (const Piece& piece : pieces) {
+      SCOPED_TRACE(piece.name);
+      piece.leave();
+    }
+    driver.On(QStringLiteral("301"), [](QWidget& question) { ClickButton(question, kSaveNo); });
+    Activate(&Frame());
+    next.make();
+    for (const Piece& piece : pieces) {
+      SCOPED_TRACE(piece.name);
+      Activate(&Frame());
+      piece.expectGone();
+    }
+  }
+}
+
+// ---- Steps to the ends of a range -------------------------------------------------------------
+
+// A click at a time on the rows' scroll bar arrows brings the next track in,
+// down to track 24 and up to track 1, and a click past either end moves
+// nothing; the next-track key walks the selection to track 24 the same way.
+TEST_F(MainWindow, LineStepsReachTheFirstAndLastRowsOneAtATime) {
+  Start();
+  QScrollBar* bar = TrackView().VScrollBar();
+  ASSERT_NE(bar, nullptr);
+  const int visible = TrackView().VisibleRows();
+  ASSERT_LT(visible, 24);
+  const int lastFirst = 24 - visible;
+  struct Row {
+    const char* name;
+    QPoint arrow;
+    int step;
+    int end;
+  };
+  const Row rows[] = {{"down", QPoint(bar->width() / 2, bar->height() - 4), 1, lastFirst},
+                      {"up", QPoint(bar->width() / 2, 4), -1, 0}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    for (int first = TrackView().FirstRow(); first != row.end; first += row.step) {
+      QTest::mouseClick(bar, Qt::LeftButton, {}, row.arrow);
+      ASSERT_EQ(TrackView().FirstRow(), first + row.step) << "one row a click";
+      EXPECT_EQ(TrackView().LastRow(), first + row.step + visible - 1);
+      EXPECT_EQ(bar->value(), first + row.step) << "the bar shows where the rows are";
+    }
+    QTest::mouseClick(bar, Qt::LeftButton, {}, row.arrow);
+    EXPECT_EQ(TrackView().FirstRow(), row.end) << "past the end";
+    EXPECT_EQ(TrackView().LastRow(), row.end + visible - 1);
+    const CAudioTrack* edge = nullptr;
+    CAudioTrack* found = nullptr;
+    ASSERT_EQ(App().project.FindTrack(row.step > 0 ? 23 : 0, &found), 1);
+    edge = found;
+    EXPECT_EQ(TrackView().NameEdit(row.step > 0 ? visible - 1 : 0)->text().toStdString(), edge->description)
+        << "the row at the end shows its track";
+  }
+
+  // The next and previous keys, a track at a time, to track 24 and back to track 1.
+  Activate(&Frame());
+  for (const auto& [key, step, end] : {std::tuple{Qt::Key_Down, 1, 23}, std::tuple{Qt::Key_Up, -1, 0}}) {
+    for (int selected = App().project.GetSelectedTrackIndex(); selected != end; selected += step) {
+      QTest::keyClick(&Frame(), key, Qt::ControlModifier);
+      ASSERT_EQ(App().project.GetSelectedTrackIndex(), selected + step);
+    }
+    QTest::keyClick(&Frame(), key, Qt::ControlModifier);
+    EXPECT_EQ(App().project.GetSelectedTrackIndex(), end) << "past the end";
+  }
 }
 
 }  // namespace
