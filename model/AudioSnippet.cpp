@@ -5,6 +5,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "AudioSegment.h"
 #include "Generic.h"
 #include "tarvex.h"
@@ -44,7 +48,18 @@ uint32_t ClampBufferFrames(uint32_t frames) {
 
 void AddSaturated(int16_t* dst, const int16_t* src, uint32_t frames) {
   const size_t samples = static_cast<size_t>(frames) * 2;
-  for (size_t i = 0; i < samples; ++i) dst[i] = Saturate(int32_t{dst[i]} + int32_t{src[i]});
+  size_t i = 0;
+#if defined(__SSE2__)
+  // Saturating to -32768..32767 and then raising -32768 is the same clamp as
+  // the exact sum's to -32767..32767, eight samples at a time.
+  const __m128i floor = _mm_set1_epi16(-32767);
+  for (; i + 8 <= samples; i += 8) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_max_epi16(_mm_adds_epi16(a, b), floor));
+  }
+#endif
+  for (; i < samples; ++i) dst[i] = Saturate(int32_t{dst[i]} + int32_t{src[i]});
 }
 
 CAudioSnippet::CAudioSnippet() : identifier_(GetUniqueTickCount()), sourceIdentifier_(identifier_) {

@@ -433,6 +433,12 @@ int CAudioSnippetList::Render(int16_t* block, uint32_t position, uint32_t frames
   return RenderBlock(block, position, frames, false);
 }
 
+bool CAudioSnippetList::HoldsAudioIn(uint32_t position, uint32_t frames) const {
+  const uint32_t blockEnd = WindowEnd(position, frames);
+  return std::any_of(snippets_.begin(), snippets_.end(),
+                     [&](const auto& s) { return s->start < blockEnd && s->end > position; });
+}
+
 int CAudioSnippetList::PrefetchSelected(uint32_t position, uint32_t frames) {
   return PrefetchBlock(position, frames, 0.0f, true);
 }

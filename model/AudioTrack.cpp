@@ -77,6 +77,7 @@ int CAudioTrack::AllocateRing(int blocks, uint32_t frames) {
     return 3;
   }
   ring_ = std::move(ring);
+  silentSlots_ = 0;
   ringStride_ = stride;
   ringBlockCount_ = static_cast<uint16_t>(blocks);
   ringIndex_ = 0;
@@ -129,6 +130,23 @@ int16_t* CAudioTrack::RingBlock(uint16_t slot) const {
   return static_cast<int16_t*>(ring_.Data()) + static_cast<size_t>(slot) * ringStride_ * 2;
 }
 
+int16_t* CAudioTrack::Scratch() {
+  if (ringIndex_ < 64) silentSlots_ &= ~(uint64_t{1} << ringIndex_);
+  return RingBlock(ringIndex_);
+}
+
+// The meters read the ring, so a block passed over still leaves silence
+// there; once zeroed, a ring block stays silent until something writes it.
+int16_t* CAudioTrack::SilentScratch() {
+  int16_t* scratch = RingBlock(ringIndex_);
+  const uint64_t bit = ringIndex_ < 64 ? uint64_t{1} << ringIndex_ : 0;
+  if (!(silentSlots_ & bit)) {
+    std::memset(scratch, 0, static_cast<size_t>(ringStride_) * kFrameBytes);
+    silentSlots_ |= bit;
+  }
+  return scratch;
+}
+
 uint32_t CAudioTrack::FitRing(uint32_t frames) {
   if (frames <= ringStride_) return frames;
   if (!overflowReported_) {
@@ -179,28 +197,34 @@ int CAudioTrack::RenderForMix(uint32_t position, uint32_t frames, int soloActive
     ReportError(__FILE__, kLineMixNoRing, "");
     return 3;
   }
-  int16_t* scratch = RingBlock(ringIndex_);
   CZelmo* chain = Chain();
   const bool effects = !bypass && HasEffects(chain);
   const uint32_t m = FitRing(effects && !chain->GetBypass() ? chain->GetMinSamplesNeededForOutput() : frames);
+  const bool heard = !mute && !(soloActive && !solo);
 
-  // The snippets advance whether or not the track is heard.
-  snippets_.Render(scratch, position + trackOffset_, m);
-  if (mute || (soloActive && !solo)) {
-    std::memset(scratch, 0, static_cast<size_t>(ringStride_) * kFrameBytes);
-  } else {
-    const float left = leftGain, right = rightGain;
-    if (left != 1.0f || right != 1.0f) ApplyGains(scratch, m, left, right);
+  // With no snippet in the block there is nothing to render or scale. The
+  // snippets advance whether or not the track is heard.
+  const bool sounding = !skipSilence_ || snippets_.HoldsAudioIn(position + trackOffset_, m);
+  int16_t* scratch = sounding ? Scratch() : SilentScratch();
+  if (sounding) {
+    snippets_.Render(scratch, position + trackOffset_, m);
+    if (!heard) {
+      SilentScratch();
+    } else {
+      const float left = leftGain, right = rightGain;
+      if (left != 1.0f || right != 1.0f) ApplyGains(scratch, m, left, right);
+    }
   }
   // A muted track's chain still runs, on silence, so its tails stay in time;
   // with every effect bypassed its envelopes still keep their place.
   if (effects) {
-    chain->ProcessAudio(scratch, m);
+    chain->ProcessAudio(Scratch(), m);
   } else if (bypass && HasEffects(chain)) {
     chain->SkipAudio(m);
   }
   renderedFrames_ = m;
   mixFrames_ = std::min(frames, ringStride_);
+  mixSilent_ = skipSilence_ && !effects && (!sounding || !heard);
   mixReady_ = true;
   return 1;
 }
@@ -208,7 +232,7 @@ int CAudioTrack::RenderForMix(uint32_t position, uint32_t frames, int soloActive
 int CAudioTrack::AddForMix(int16_t* mix) {
   if (!mixReady_) return 1;
   mixReady_ = false;
-  AddSaturated(mix, RingBlock(ringIndex_), mixFrames_);
+  if (!mixSilent_) AddSaturated(mix, RingBlock(ringIndex_), mixFrames_);
   AdvanceRing(renderedFrames_);
   return 1;
 }
@@ -245,7 +269,7 @@ int CAudioTrack::RenderAlone(int16_t* block, uint32_t position, uint32_t frames,
     return 3;
   }
   frames = FitRing(frames);
-  int16_t* scratch = RingBlock(ringIndex_);
+  int16_t* scratch = Scratch();
   if (selectedOnly) {
     snippets_.RenderSelected(scratch, position, frames);
   } else {
@@ -273,7 +297,7 @@ int CAudioTrack::RenderSnippetWithEffects(uint32_t identifier, int16_t* block, u
     ReportError(__FILE__, kLineSnippetNoRing, "");
     return 3;
   }
-  int16_t* scratch = RingBlock(ringIndex_);
+  int16_t* scratch = Scratch();
   CZelmo* chain = Chain();
   const bool effects = !bypass && HasEffects(chain);
   const uint32_t m = FitRing(effects && !chain->GetBypass() ? chain->GetMinSamplesNeededForOutput() : frames);

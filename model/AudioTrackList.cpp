@@ -129,6 +129,7 @@ int CAudioTrackList::AddTrack(std::unique_ptr<CAudioTrack> track) {
   if (!track) return Fault(kLineAddTrackNoTrack);
   track->SetEffectsChains(chains_);
   track->SetBlockFrames(blockFrames_);
+  track->SetSkipSilence(skipSilentTracks_);
   track->Snippets().SetTempoPitchSettings(settings_);
   track->Snippets().SetTempoPitchPool(pool_);
   projectEnd = std::max(projectEnd, track->Snippets().GetLastEnd());
@@ -399,6 +400,11 @@ void CAudioTrackList::RenderTrackForMix(void* context, size_t index) {
 void CAudioTrackList::SetMixThreads(unsigned threads) {
   workers_.reset();
   if (threads > 0) workers_ = std::make_unique<CMixWorkers>(threads);
+}
+
+void CAudioTrackList::SetSkipSilentTracks(bool skip) {
+  skipSilentTracks_ = skip;
+  for (const auto& t : tracks_) t->SetSkipSilence(skip);
 }
 
 unsigned CAudioTrackList::GetMixThreads() const { return workers_ ? workers_->GetThreadCount() : 0; }

@@ -79,6 +79,9 @@ class CAudioSnippetList {
   int Prefetch(uint32_t position, uint32_t frames, float globalPitch, int pitchFlag);
   // Renders the block into a zeroed stereo block of frames frames.
   int Render(int16_t* block, uint32_t position, uint32_t frames);
+  // Whether any snippet reaches into [position, position + frames): without
+  // one, Render gives silence and changes nothing.
+  bool HoldsAudioIn(uint32_t position, uint32_t frames) const;
   // The same with only the selected snippets taking part, at pitch 0.
   int PrefetchSelected(uint32_t position, uint32_t frames);
   int RenderSelected(int16_t* block, uint32_t position, uint32_t frames);

@@ -74,6 +74,10 @@ class CAudioTrack {
   // which the mixer makes in its own order.
   int RenderForMix(uint32_t position, uint32_t frames, int soloActive, int bypass);
   int AddForMix(int16_t* mix);
+  // Whether the mix step passes over what it knows to be silent (no snippet
+  // in the block, muted or soloed out, and no chain to ring on): on unless
+  // the plain path is wanted for comparison.
+  void SetSkipSilence(bool skip) { skipSilence_ = skip; }
 
   // The track alone, without gains or effects, added into block.
   int PrefetchAll(uint32_t position, uint32_t frames);
@@ -149,6 +153,10 @@ class CAudioTrack {
 
  private:
   int16_t* RingBlock(uint16_t slot) const;
+  // The ring block of this block, about to be written.
+  int16_t* Scratch();
+  // The ring block of this block as silence, zeroed only when it may hold sound.
+  int16_t* SilentScratch();
   // Frames that fit a ring block; a longer request is cut and reported once.
   uint32_t FitRing(uint32_t frames);
   // Frames the snippets must read for a block of frames: more when the chain
@@ -176,4 +184,7 @@ class CAudioTrack {
   bool mixReady_ = false;       // a block was rendered for the mix and not yet added
   uint32_t renderedFrames_ = 0; // frames that block's snippets and chain produced
   uint32_t mixFrames_ = 0;      // frames of it the mix takes
+  bool mixSilent_ = false;      // and it is silence: nothing to add
+  bool skipSilence_ = true;
+  uint64_t silentSlots_ = 0;    // ring blocks known to hold only zeros, one bit each
 };

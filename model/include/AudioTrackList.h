@@ -81,6 +81,10 @@ class CAudioTrackList {
   // chain, run after them, then runs its channels on the player thread or on
   // the crew. The mix is the same either way.
   void SetEffectWorkersOnMixThreads(bool onMixThreads) { workersOnMixThreads_ = onMixThreads; }
+  // Whether tracks silent in a block (nothing to play, muted or soloed out,
+  // no chain) are passed over rather than rendered and added (true, the
+  // default). The mix is the same either way.
+  void SetSkipSilentTracks(bool skip);
   // The processors' settings for every snippet that starts playing.
   void SetTempoPitchSettings(const TempoPitchSettings& settings);
   const TempoPitchSettings& GetTempoPitchSettings() const { return settings_; }
@@ -260,4 +264,5 @@ class CAudioTrackList {
   std::vector<CAudioTrack*> mixOrder_;  // loop tracks, then extended tracks, by index
   std::unique_ptr<CMixWorkers> workers_;
   bool workersOnMixThreads_ = true;
+  bool skipSilentTracks_ = true;
 };

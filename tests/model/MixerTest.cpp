@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <future>
 #include <limits>
 #include <random>
@@ -231,6 +232,81 @@ TEST(Mixer, RenderingTracksSideBySideChangesNothing) {
     build(together);
     EXPECT_EQ(together.list.GetMixThreads(), 5u);
     EXPECT_EQ(together.Play(700, 5 * kBlock), reference) << onMixThreads;
+  }
+}
+
+// Tracks with nothing to play in a block, muted or soloed out are passed over
+// unless a chain rings on: the mix, and the silence the meters read, are what
+// rendering and adding every track gives, block sizes odd or even.
+TEST(Mixer, PassingOverSilentTracksMixesWhatThePlainPathMixes) {
+  struct Case {
+    const char* what;
+    std::function<void(CTestProject&)> build;
+    // Runs between blocks: block number, project.
+    std::function<void(uint32_t, CTestProject&)> between;
+    uint32_t device;
+  };
+  const auto none = [](uint32_t, CTestProject&) {};
+  const auto scattered = [](CTestProject& p) {
+    for (int t = 0; t < 24; t += 3) {
+      p.Place(t, Seeded(t, 2), 5001 + t * 7, static_cast<uint32_t>(t) * 2 * kBlock / 3 + 17, t % 4 ? 2 : 1);
+    }
+    p.Place(9, Seeded(40, 2), 777, 9 * kBlock + 3);
+    p.PlaceLoop(22, Seeded(41, 2), 3 * kBlock + 1, 2 * kBlock + 5);
+    p.list.SetTrackGains(6, 1.5f, 0.25f);
+  };
+  const std::vector<Case> cases = {
+      {"snippets starting and ending inside blocks, most tracks empty", scattered, none, kBlock},
+      {"odd device blocks", scattered, none, 3001},
+      {"muted and soloed tracks, changed while playing", scattered,
+       [](uint32_t k, CTestProject& p) {
+         if (k == 1) p.list.ToggleMute(3);
+         if (k == 3) p.list.ToggleSolo(0);
+         if (k == 4) p.list.ToggleMute(3);
+         if (k == 6) p.list.ToggleSolo(0);
+         p.list.UpdateSoloState();
+       },
+       kBlock},
+      {"effect tails after the last snippet, on empty and muted tracks too",
+       [&](CTestProject& p) {
+         scattered(p);
+         AddProjectEffect(p.Chain(1), ZelmoEcho);
+         AddProjectEffect(p.Chain(4), ZelmoReverb);
+         AddProjectEffect(p.Chain(5), ZelmoEcho);  // a track that never plays anything
+         AddProjectEffect(p.Chain(7), ZelmoEqualizer);
+         AddProjectEffect(p.Chain(0), ZelmoEqualizer);
+         p.list.ToggleMute(3);
+       },
+       none, 5000},
+      {"every chain bypassed", [&](CTestProject& p) {
+         scattered(p);
+         AddProjectEffect(p.Chain(1), ZelmoEcho);
+         AddProjectEffect(p.Chain(2), ZelmoEcho);
+         p.list.bypass = 1;
+       },
+       none, kBlock + 1},
+  };
+  for (const Case& c : cases) {
+    CTestProject skipping(kBlock), plain(kBlock);
+    plain.list.SetSkipSilentTracks(false);
+    c.build(skipping);
+    c.build(plain);
+    const uint32_t from = 333, blocks = 16;
+    std::vector<int16_t> a(static_cast<size_t>(c.device) * 2), b(a.size());
+    for (uint32_t k = 0; k < blocks; ++k) {
+      c.between(k, skipping);
+      c.between(k, plain);
+      ASSERT_EQ(skipping.list.MixAllTracks(a.data(), from + k * c.device, c.device), 1) << c.what;
+      ASSERT_EQ(plain.list.MixAllTracks(b.data(), from + k * c.device, c.device), 1) << c.what;
+      ASSERT_EQ(a, b) << c.what << ", block " << k;
+      for (int t = 0; t < 24; ++t) {
+        std::vector<int16_t> metered(static_cast<size_t>(c.device + 100) * 2, 1), expected(metered.size(), 2);
+        const int slot = static_cast<int>(k % 2);
+        skipping.list.GetTrackHistory(t, slot, c.device, metered.data(), c.device + 100);
+        plain.list.GetTrackHistory(t, slot, c.device, expected.data(), c.device + 100);
+        ASSERT_EQ(metered, expected) << c.what << ", block " << k << ", track " << t;
+      }
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 // saturation, tempo and pitch, loops, and snippets partly covered by newer ones.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -180,6 +181,22 @@ TEST(SnippetRender, SumsSaturateWithoutEverReachingMinus32768) {
     ASSERT_EQ(s->Render(out.data(), 0, 256, 256), 1);
     const int16_t expected = value > 0 ? 32767 : -32767;
     for (int16_t v : out) ASSERT_EQ(v, expected) << value;
+  }
+  // Many samples at once and the rest one by one: every length around that
+  // width, every pair of these values, nothing written past the end.
+  const int16_t values[8] = {-32768, -32767, -20000, -1, 0, 1, 20000, 32767};
+  for (uint32_t frames : {0u, 1u, 3u, 4u, 5u, 7u, 8u, 9u, 33u}) {
+    std::vector<int16_t> dst, src, expected;
+    for (size_t i = 0; i < size_t{frames} * 2; ++i) {
+      dst.push_back(values[i % 8]);
+      src.push_back(values[(i / 8 + i) % 8]);
+      expected.push_back(static_cast<int16_t>(std::clamp(int32_t{dst.back()} + src.back(), -32767, 32767)));
+    }
+    dst.push_back(123);
+    expected.push_back(123);
+    src.push_back(32767);
+    AddSaturated(dst.data(), src.data(), frames);
+    EXPECT_EQ(dst, expected) << frames << " frames";
   }
 }
 
