@@ -1009,8 +1009,9 @@ TEST_F(MainWindow, TheProgramsOwnMenuEntriesAreThereAndWaitWhilePlaying) {
 
   const std::string path = audio / "kept.qvk";
   ASSERT_EQ(App().SaveProject(path), 1);
-  App().recentFiles.Add(path);
   ASSERT_EQ(App().SaveProject(audio / "other.qvk"), 1);
+  // Saving lists both, the project now open first: the second entry is the one to open.
+  constexpr int kKeptEntry = menu::kRecentFileFirst + 1;
   // What the File menu offers, as it drops down.
   const auto offered = [this](int id) {
     Activate(&Frame());
@@ -1031,10 +1032,10 @@ TEST_F(MainWindow, TheProgramsOwnMenuEntriesAreThereAndWaitWhilePlaying) {
     Activate(&Frame());
     QTest::keyClick(&Frame(), row.playing ? Qt::Key_Space : Qt::Key_Escape, row.playing ? Qt::ControlModifier : Qt::NoModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return App().playing.load() == (row.playing ? 1 : 0); }, 5000));
-    EXPECT_EQ(offered(menu::kRecentFileFirst), !row.playing);
+    EXPECT_EQ(offered(kKeptEntry), !row.playing);
     EXPECT_TRUE(offered(menu::kAppExit));
   }
-  ChooseMenuItem(Qt::Key_F, menu::kRecentFileFirst);
+  ChooseMenuItem(Qt::Key_F, kKeptEntry);
   EXPECT_EQ(App().projectPath, path);
   EXPECT_EQ(Frame().windowTitle(), QStringLiteral("kept - Tessiro"));
 }
