@@ -5,7 +5,6 @@
 
 #include "AudioSegment.h"
 #include "edit/EditRunning.h"
-#include "Folders.h"
 #include "Generic.h"
 #include "Lunder.h"
 #include "ReportErrorDll.h"
@@ -35,11 +34,7 @@ CIoCommand::CIoCommand(CProApp& app) {
 
 CIoCommand::~CIoCommand() = default;
 
-void DeleteSegmentFiles(CAudioSegment& segment) {
-  segment.Close();
-  platform::RemoveFile(segment.GetPcmFileName());
-  platform::RemoveFile(segment.GetPeakFileName());
-}
+void DeleteSegmentFiles(CAudioSegment& segment) { segment.DeleteFiles(); }
 
 void MapPeaks(CAudioSegment& segment) {
   if (segment.GetPeakFile().KnownSize() > 0) segment.GetPeakFile().Open(0);
