@@ -120,14 +120,11 @@ bool CProApp::IsDevicePresent(const std::string& text) const {
 int CProApp::DeleteTempAudioFiles() {
   if (tempFolder.size() < 3) return 1;
   // Only what this run made: audio an older project keeps in the temporary
-  // folder is its only copy. What only the undo history or a clipboard named
-  // ends with them; what the open project or a saved one names stays.
-  std::set<std::string> named = savedAudio_;
-  for (const CAudioSegment* segment : ProjectSegments()) {
-    named.insert(segment->GetPcmFileName());
-    named.insert(segment->GetPeakFileName());
-  }
-  audioJournal_.End(named);
+  // folder is its only copy. The program ends only once the user saved the
+  // open project or said No to saving it, so what no saved project names was
+  // thrown away: by that No, by an earlier one on New or Open, or it was left
+  // to the undo history and the clipboards, which end here.
+  audioJournal_.End(savedAudio_);
   return 1;
 }
 

@@ -169,7 +169,11 @@ CRecordSegmentWindow::CRecordSegmentWindow(CProApp& app, std::function<uint32_t(
     form_.OnStopRecording();
     Render();
   });
-  connect(cancel_, &QPushButton::clicked, this, &CRecordSegmentWindow::reject);
+  connect(cancel_, &QPushButton::clicked, this, [this] {
+    timer_.stop();
+    form_.OnCancel();
+    Render();
+  });
   timer_.setInterval(CRecordSegmentDialog::kTimerMs);
   connect(&timer_, &QTimer::timeout, this, &CRecordSegmentWindow::Tick);
 }
@@ -209,19 +213,13 @@ void CRecordSegmentWindow::Close() {
 
 void CRecordSegmentWindow::reject() {
   timer_.stop();
-  form_.OnCancel();
+  form_.OnEscape();
   Render();
 }
 
 void CRecordSegmentWindow::closeEvent(QCloseEvent* event) {
   // The application hides the window once its recording has ended.
   event->ignore();
-  // A close the user did not make (the program asked to end) keeps a take under way.
-  if (!event->spontaneous() && form_.Timing()) {
-    timer_.stop();
-    form_.OnStopRecording();
-    return;
-  }
   reject();
 }
 

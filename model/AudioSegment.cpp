@@ -173,6 +173,12 @@ int CAudioSegment::Close() {
   return raw == 1 && peakResult == 1 ? 1 : 3;
 }
 
+void CAudioSegment::DeleteFiles() {
+  Close();
+  platform::RemoveFile(GetPcmFileName());
+  platform::RemoveFile(GetPeakFileName());
+}
+
 int CAudioSegment::Read(void* buffer, uint32_t frames, uint32_t* framesRead) {
   if (!framesRead) {
     ReportError(kSource, kLineReadNoOut, "");

@@ -25,10 +25,7 @@ constexpr const char* kLoopTooLongText =
 
 // A result that is not kept goes with its files.
 void DiscardResult(const std::shared_ptr<CAudioSegment>& segment) {
-  if (!segment) return;
-  segment->Close();
-  platform::RemoveFile(segment->GetPcmFileName());
-  platform::RemoveFile(segment->GetPeakFileName());
+  if (segment) segment->DeleteFiles();
 }
 
 }  // namespace

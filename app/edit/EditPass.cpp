@@ -7,7 +7,6 @@
 #include "AudioFileIo.h"
 #include "AudioSegment.h"
 #include "File.h"
-#include "Folders.h"
 #include "Generic.h"
 
 namespace {
@@ -210,9 +209,7 @@ void CEditPass::Discard() {
   source_->Close();
   if (!*result_) return;
   CAudioSegment& result = Result();
-  result.Close();
   result.length = written_;
-  platform::RemoveFile(result.GetPcmFileName());
-  platform::RemoveFile(result.GetPeakFileName());
+  result.DeleteFiles();
   result_->reset();
 }

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "edit/EditRunning.h"
-#include "Folders.h"
 #include "Generic.h"
 #include "edit/EditWorkers.h"
 #include "editor/EditorCommon.h"
@@ -42,10 +41,7 @@ bool PadToOneSecond(CAudioSegment& segment, int16_t* work) {
 }
 
 void Discard(const std::shared_ptr<CAudioSegment>& segment) {
-  if (!segment) return;
-  segment->Close();
-  platform::RemoveFile(segment->GetPcmFileName());
-  platform::RemoveFile(segment->GetPeakFileName());
+  if (segment) segment->DeleteFiles();
 }
 
 }  // namespace

@@ -110,7 +110,7 @@ class CProApp final : public ui::IMessageReceiver {
   void StopAllForClose();
   bool IsDevicePresent(const std::string& text) const;
   // At exit: deletes the temporary audio this run created (its journal) that
-  // neither the open project nor a project saved in this run names, then the journal.
+  // no project saved in this run names, then the journal.
   int DeleteTempAudioFiles();
   // The segments the project names: its loops, its extended snippets, the editor's own audio.
   std::set<CAudioSegment*> ProjectSegments();

@@ -6,7 +6,6 @@
 
 #include "AudioSegment.h"
 #include "edit/EditRunning.h"
-#include "Folders.h"
 #include "Generic.h"
 #include "Lunder.h"
 #include "ReportErrorDll.h"
@@ -43,11 +42,7 @@ CIoCommand::CIoCommand(CProApp& app) {
 
 CIoCommand::~CIoCommand() = default;
 
-void DeleteSegmentFiles(CAudioSegment& segment) {
-  segment.Close();
-  platform::RemoveFile(segment.GetPcmFileName());
-  platform::RemoveFile(segment.GetPeakFileName());
-}
+void DeleteSegmentFiles(CAudioSegment& segment) { segment.DeleteFiles(); }
 
 void MapPeaks(CAudioSegment& segment) {
   if (segment.GetPeakFile().KnownSize() > 0) segment.GetPeakFile().Open(0);

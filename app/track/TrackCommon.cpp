@@ -3,7 +3,6 @@
 
 #include "AudioSegment.h"
 #include "AudioSnippet.h"
-#include "Folders.h"
 #include "PeakFile.h"
 #include "io/IoCommon.h"
 #include "pro.h"
@@ -105,10 +104,7 @@ void Record(CProApp& app, std::unique_ptr<COperation> record) {
 }
 
 void DiscardAudio(const std::shared_ptr<CAudioSegment>& segment) {
-  if (!segment) return;
-  segment->Close();
-  platform::RemoveFile(segment->GetPcmFileName());
-  platform::RemoveFile(segment->GetPeakFileName());
+  if (segment) segment->DeleteFiles();
 }
 
 void FinishSegment(CAudioSegment& segment) {

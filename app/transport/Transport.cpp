@@ -500,7 +500,11 @@ int CProApp::FinishProjectRecording() {
 }
 
 void CProApp::DiscardRecording() {
-  for (auto& segment : recordSegments) CloseAndRelease(segment);
+  // A take thrown away leaves the disk now, not at the end of the run.
+  for (auto& segment : recordSegments) {
+    if (segment) segment->DeleteFiles();
+    segment.reset();
+  }
   devices.RemoveAllInputs();
 }
 

@@ -412,7 +412,7 @@ void CProApp::CancelEditorRecording() {
   }
   if (recording.load() == 1) StopDevice();
   if (recordSegments[0]) {
-    recordSegments[0]->Close();
+    recordSegments[0]->DeleteFiles();
     recordSegments[0].reset();
   }
   recordSegmentWindow.open = 0;

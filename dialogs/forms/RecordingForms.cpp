@@ -104,6 +104,8 @@ bool CRecordSegmentDialog::OnCancel() {
   return true;
 }
 
+bool CRecordSegmentDialog::OnEscape() { return timing_ ? OnStopRecording() : OnCancel(); }
+
 void CRecordSegmentDialog::Close() {
   open_ = false;
   timing_ = false;

@@ -35,7 +35,7 @@ class CRecordingWindow : public QDialog {
   void Start();
   // The application ended the recording.
   void End();
-  // Esc and the window's close button are Cancel.
+  // Esc and the window's close button keep the take, as Stop does.
   void reject() override;
   const forms::CRecordingDialog& Form() const { return form_; }
 
@@ -57,7 +57,8 @@ class CRecordSegmentWindow : public QDialog {
   void Open(int channels);
   void StartTimer();
   void Close();
-  // Esc and the window's close button are Cancel.
+  // Esc and the window's close button keep a take under way, as Stop does;
+  // before Start they are Cancel.
   void reject() override;
   const forms::CRecordSegmentDialog& Form() const { return form_; }
 

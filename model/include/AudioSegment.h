@@ -47,6 +47,8 @@ class CAudioSegment {
   // and the peak file. Files closed after writing are flushed to the disk
   // first, so a saved project never names audio that is only in the cache.
   int Close();
+  // Audio nobody keeps: closed, and its raw audio and peak files removed.
+  void DeleteFiles();
 
   // Reads frames at the read position, which advances.
   int Read(void* buffer, uint32_t frames, uint32_t* framesRead);

@@ -153,15 +153,6 @@ class MainWindow : public ::testing::Test {
   CTrackViewGUI& TrackView() { return *static_cast<CTrackViewGUI*>(View().TrackView()); }
   QWidget* ToolWindow(ui::ToolWindow window) { return program->ViewHost().ToolWindowWidget(window); }
 
-  // The window takes the keyboard, as a click on it gives it (the offscreen
-  // platform leaves it with a window that has gone).
-  static void Activate(QWidget* window) {
-    QWindow* handle = window->window()->windowHandle();
-    ASSERT_NE(handle, nullptr);
-    if (QGuiApplication::focusWindow() != handle) handle->requestActivate();
-    ASSERT_TRUE(QTest::qWaitFor([handle] { return QGuiApplication::focusWindow() == handle; }, 2000));
-  }
-
   // A menu item chosen with the keyboard: Alt and the menu's letter, the arrow
   // keys down to the item, Return.
   void ChooseMenuItem(Qt::Key menuKey, int commandId) {

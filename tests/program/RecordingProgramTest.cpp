@@ -1,6 +1,7 @@
 // The whole program offscreen through its real windows: the first start's
 // pages, the recording window over two armed tracks, "Record Audio..." into
-// the Audio Editor, and the notices of the transport.
+// the Audio Editor, the notices of the transport, and the audio files the
+// takes leave behind.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -88,6 +90,15 @@ class RecordingProgram : public ::testing::Test {
     track->inputIndex = inputIndex;
     track->recordingChannels = 2;
     if (!track->armed) program->App().project.ToggleArm(index);
+  }
+
+  // The takes' raw audio files while they record.
+  std::vector<std::string> TakeFiles() {
+    std::vector<std::string> files;
+    for (const auto& segment : program->App().recordSegments) {
+      if (segment) files.push_back(segment->GetPcmFileName());
+    }
+    return files;
   }
 
   size_t SnippetsOn(int index) {
@@ -203,17 +214,96 @@ TEST_F(RecordingProgram, RecordAudioIntoTheEditorInMonoStartingOnce) {
   EXPECT_EQ(app.editorSegment->GetFormat().channels, 1) << "a mono take";
   EXPECT_GT(app.editorSegment->length, 0u);
 
-  // Opened again it remembers Mono; Esc discards the take and closes it.
+  // Opened again it remembers Mono; Esc keeps the take, as Stop does, and closes it.
+  std::shared_ptr<CAudioSegment> first = app.editorSegment;
   app.OpenRecordSegmentWindow();
   ASSERT_TRUE(window->isVisible());
   EXPECT_TRUE(mono->isChecked());
-  std::shared_ptr<CAudioSegment> kept = app.editorSegment;
   QTest::mouseClick(start, Qt::LeftButton);
   ASSERT_EQ(app.recording.load(), 1);
-  QTest::keyClick(window, Qt::Key_Escape);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app.devices.GetOutputBytesWritten(1) > 0; }, 20000));
+  Activate(window);
+  QTest::keyClick(window->focusWidget() ? window->focusWidget() : window, Qt::Key_Escape);
+  EXPECT_EQ(app.recording.load(), 0);
+  EXPECT_FALSE(window->isVisible());
+  ASSERT_TRUE(app.editorSegment);
+  EXPECT_NE(app.editorSegment, first) << "the take is the editor's audio";
+  EXPECT_GT(app.editorSegment->length, 0u);
+
+  // The Cancel button throws the take away, its files at once.
+  std::shared_ptr<CAudioSegment> kept = app.editorSegment;
+  QPushButton* cancel = Control<QPushButton>(window, 3);
+  ASSERT_NE(cancel, nullptr);
+  app.OpenRecordSegmentWindow();
+  QTest::mouseClick(start, Qt::LeftButton);
+  ASSERT_EQ(app.recording.load(), 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app.devices.GetOutputBytesWritten(1) > 0; }, 20000));
+  const std::vector<std::string> take = TakeFiles();
+  ASSERT_EQ(take.size(), 1u);
+  ASSERT_TRUE(platform::FileExists(take[0]));
+  QTest::mouseClick(cancel, Qt::LeftButton);
   EXPECT_EQ(app.recording.load(), 0);
   EXPECT_FALSE(window->isVisible());
   EXPECT_EQ(app.editorSegment, kept) << "the cancelled take replaced nothing";
+  EXPECT_FALSE(platform::FileExists(take[0]));
+}
+
+TEST_F(RecordingProgram, EscInTheRecordingWindowKeepsTheTakeAndQuittingWithNoLeavesTheTemporaryFolderAsItWas) {
+  // An older project's audio where the first start puts the temporary folder: never touched.
+  const std::string temp = audio / "chosen/qvk_temp";
+  std::filesystem::create_directories(temp);
+  std::ofstream(temp + "/QRVD_20190304050607_42.pcm", std::ios::binary) << std::string(4096, 'a');
+  std::ofstream(temp + "/QRVD_20190304050607_42.pek", std::ios::binary) << std::string(64, 'b');
+  const std::map<std::string, uintmax_t> before = FilesAndSizes(temp);
+  StartFirstTime();
+  CProApp& app = program->App();
+  int empty = -1;
+  for (int i = 0; i < CAudioTrackList::kProjectTracks && empty < 0; ++i) {
+    if (SnippetsOn(i) == 0) empty = i;
+  }
+  ASSERT_GE(empty, 0);
+  Arm(empty, 0);
+
+  // Ctrl+R in the main window, then Esc in the "Recording..." window: Stop, not Cancel.
+  Activate(&program->Frame());
+  QTest::keyClick(&program->Frame(), Qt::Key_R, Qt::ControlModifier);
+  ASSERT_EQ(app.recording.load(), 1);
+  QWidget* window = program->Frame().findChild<QWidget*>(QStringLiteral("284"));
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(window->isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app.devices.GetOutputBytesWritten(1) > 0; }, 20000));
+  Activate(window);
+  QTest::keyClick(window->focusWidget() ? window->focusWidget() : window, Qt::Key_Escape);
+  EXPECT_EQ(app.recording.load(), 0);
+  EXPECT_FALSE(window->isVisible());
+  ASSERT_EQ(SnippetsOn(empty), 1u) << "Esc kept the take";
+  CAudioTrack* track = nullptr;
+  ASSERT_EQ(app.project.FindTrack(empty, &track), 1);
+  std::shared_ptr<CAudioSegment> kept;
+  track->Snippets().Snippets().front()->GetSegment(&kept);
+  ASSERT_TRUE(kept);
+  EXPECT_GT(kept->length, 0u);
+  EXPECT_TRUE(platform::FileExists(kept->GetPcmFileName()));
+
+  // The window's Cancel button throws the next take away, its files at once.
+  Activate(&program->Frame());
+  QTest::keyClick(&program->Frame(), Qt::Key_R, Qt::ControlModifier);
+  ASSERT_EQ(app.recording.load(), 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app.devices.GetOutputBytesWritten(1) > 0; }, 20000));
+  const std::vector<std::string> take = TakeFiles();
+  ASSERT_EQ(take.size(), 1u);
+  ASSERT_TRUE(platform::FileExists(take[0]));
+  QPushButton* cancel = Control<QPushButton>(window, 1329);
+  ASSERT_NE(cancel, nullptr);
+  QTest::mouseClick(cancel, Qt::LeftButton);
+  EXPECT_EQ(SnippetsOn(empty), 1u);
+  EXPECT_FALSE(platform::FileExists(take[0]));
+
+  // Quit, and No to saving: the kept take goes too, and the older audio stays.
+  program->RequestClose();
+  ASSERT_TRUE(driver->HasMet(QStringLiteral("301")));
+  program.reset();
+  EXPECT_EQ(FilesAndSizes(temp), before);
 }
 
 }  // namespace

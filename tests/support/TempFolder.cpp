@@ -20,4 +20,13 @@ CTempFolder::~CTempFolder() {
   std::filesystem::remove_all(path_, ignored);
 }
 
+std::map<std::string, uintmax_t> FilesAndSizes(const std::string& folder) {
+  std::map<std::string, uintmax_t> files;
+  std::error_code missing;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, missing)) {
+    files[entry.path().filename().string()] = entry.is_regular_file() ? entry.file_size() : 0;
+  }
+  return files;
+}
+
 }  // namespace tessiro::test

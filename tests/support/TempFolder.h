@@ -1,6 +1,8 @@
 // A fresh folder for one test, removed with everything in it at the end.
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <string>
 
 namespace tessiro::test {
@@ -19,5 +21,8 @@ class CTempFolder {
  private:
   std::string path_;
 };
+
+// The files of a folder by name, each with its size; empty when the folder is missing.
+std::map<std::string, uintmax_t> FilesAndSizes(const std::string& folder);
 
 }  // namespace tessiro::test

@@ -30,10 +30,12 @@ class CRecordingDialog {
 
   void Reset() { stopped_ = true; }
   void CreateAndStart(uint32_t tickMs);
-  // Stop keeps the take, Cancel (and Esc) discards it; only the first end acts.
+  // Stop keeps the take, Cancel discards it; only the first end acts.
   bool OnStop() { return End(true); }
   bool OnCancelRecording() { return End(false); }
-  bool OnCancel() { return OnCancelRecording(); }
+  // Esc and the window's close button: Esc stops everywhere else in the
+  // program and keeps what it stops, so here it keeps the take too.
+  bool OnCancel() { return OnStop(); }
   // The application ended the recording itself (its recorder gave up, Stop by
   // key): the window's buttons have nothing left to end.
   void Closed();
@@ -92,9 +94,12 @@ class CRecordSegmentDialog {
   void StartTimer(uint32_t tickMs);
   // The elapsed time in the project's time display.
   std::string OnTimer(uint32_t tickMs, float tempoBpm, int beatsPerBarChoice) const;
-  // Stop keeps the take, Cancel (and Esc) discards it; both once.
+  // Stop keeps the take, Cancel discards it; both once.
   bool OnStopRecording();
   bool OnCancel();
+  // Esc and the window's close button: a take under way is kept, as Stop
+  // keeps it; before Start they close the window as Cancel does.
+  bool OnEscape();
   void Close();
 
   const std::vector<std::string>& Inputs() const { return inputs_; }

@@ -1,5 +1,6 @@
-// The audio the program keeps in its temporary folder: at a clean exit only
-// what this run made and no project names goes; an older project's audio there is
+// The audio the program keeps in its temporary folder: what the user throws
+// away leaves the disk (a cancelled take at once, the rest at a clean exit),
+// what a saved project names stays; an older project's audio there is
 // never touched; Save's move reaches every holder of the moved file; what a run
 // that died made comes back as WAV files at the next start; leftovers of
 // killed saves and exports go; deleted folders are made again.
@@ -17,7 +18,9 @@
 #include "project/ProjectFixture.h"
 #include "project/ProjectSamples.h"
 #include "ReportRecorder.h"
+#include "edit/EditOperation.h"
 #include "requests/ImportExportRequests.h"
+#include "requests/ProjectRequests.h"
 
 namespace tessiro::test {
 namespace {
@@ -86,7 +89,161 @@ class TemporaryAudioTest : public ProjectTest {
       seams.thread.Advance(10);
     }
   }
+
+  // The project's question before it is given up, answered No.
+  void AnswerNo() {
+    seams.ui.ExpectRequest<ModifiedProjectRequest>(ModifiedProjectRequest::Result{ModifiedProjectRequest::Answer::No});
+  }
+  // The program closed as its main window closes it, No to saving when it asks.
+  void Quit() {
+    app->StopAllForClose();
+    if (app->modified) AnswerNo();
+    ASSERT_EQ(app->QuerySaveModified(), status::kDone);
+    Stop();
+  }
+
+  // A second of recording on the armed track, kept with the window's Stop.
+  std::shared_ptr<CAudioSegment> RecordTake(int track) {
+    CAudioTrack* t = nullptr;
+    app->project.FindTrack(track, &t);
+    if (t && !t->armed) app->project.ToggleArm(track);
+    app->OnRecordProject();
+    EXPECT_EQ(app->recording.load(), 1);
+    Run(1000);
+    app->OnRecordingWindowStop();
+    std::shared_ptr<CAudioSegment> segment;
+    if (t && t->Snippets().GetCount() > 0) t->Snippets().Snippets().back()->GetSegment(&segment);
+    EXPECT_TRUE(segment && segment->length > 0);
+    return segment;
+  }
+  // A second recorded into the Audio Editor, kept.
+  std::shared_ptr<CAudioSegment> RecordIntoEditor() {
+    app->OpenRecordSegmentWindow();
+    app->StartEditorRecording(0, 2);
+    EXPECT_EQ(app->recording.load(), 1);
+    Run(1000);
+    app->FinishEditorRecording();
+    EXPECT_TRUE(app->editorSegment && app->editorSegment->length > 0);
+    return app->editorSegment;
+  }
+  // The raw audio files of the takes under way.
+  std::vector<std::string> TakeFiles() const {
+    std::vector<std::string> files;
+    for (const auto& segment : app->recordSegments) {
+      if (segment) files.push_back(segment->GetPcmFileName());
+    }
+    return files;
+  }
+  void ExpectGoneAtOnce(const std::vector<std::string>& files) {
+    ASSERT_FALSE(files.empty());
+    for (const std::string& pcm : files) {
+      EXPECT_FALSE(Exists(pcm)) << pcm;
+      EXPECT_FALSE(Exists(pcm.substr(0, pcm.size() - 3) + "pek")) << pcm;
+    }
+  }
 };
+
+// Every road by which a user throws audio away, each in a run of its own over
+// one audio folder: the temporary folder is as it was after each, and the
+// audio of the projects saved on the way stays where they name it.
+TEST_F(TemporaryAudioTest, WhatTheUserThrowsAwayLeavesTheDiskAndWhatASavedProjectNamesStays) {
+  const std::string older = WriteOlderProject();
+  WriteBytes("qvk_temp/keep.txt", {1});
+  const std::string wave = WriteBytes("in.wav", MakePcmWave({44100, 2, 16}, Ramp(44100 * 4, 9)));
+  const std::map<std::string, uintmax_t> before = FilesAndSizes(Temp());
+
+  std::vector<std::string> saved;  // audio files saved projects name
+  auto keepSaved = [&saved](const CAudioSegment& segment) {
+    saved.push_back(segment.GetPcmFileName());
+    saved.push_back(segment.GetPeakFileName());
+  };
+  struct Road {
+    const char* what;
+    int runs;
+    std::function<void()> walk;  // in a started program, up to its close
+  };
+  const std::vector<Road> roads = {
+      {"a take, and No on quitting", 10, [&] {
+         RecordTake(0);
+         Quit();
+       }},
+      {"a take, and No on New", 1, [&] {
+         RecordTake(0);
+         AnswerNo();
+         ASSERT_EQ(app->NewProject(), status::kDone);
+         Quit();
+       }},
+      {"an import, and No on Open", 1, [&] {
+         app->project.SelectTrack(2);
+         seams.ui.ExpectFile(wave);
+         ASSERT_EQ(app->ImportAudioToTrack(), status::kDone);
+         AnswerNo();
+         ASSERT_EQ(app->OpenProject(older), status::kDone);
+         Quit();
+       }},
+      {"Cancel in the recording window", 1, [&] {
+         app->project.ToggleArm(0);
+         app->project.ToggleArm(1);
+         app->OnRecordProject();
+         Run(1000);
+         const std::vector<std::string> takes = TakeFiles();
+         ASSERT_EQ(takes.size(), 2u);
+         for (const std::string& pcm : takes) ASSERT_TRUE(Exists(pcm));
+         app->OnRecordingWindowCancel();
+         ExpectGoneAtOnce(takes);
+         Quit();
+       }},
+      {"Cancel in the Audio Editor's recording window", 1, [&] {
+         app->OpenRecordSegmentWindow();
+         app->StartEditorRecording(0, 1);
+         Run(1000);
+         const std::vector<std::string> take = TakeFiles();
+         app->CancelEditorRecording();
+         ExpectGoneAtOnce(take);
+         EXPECT_FALSE(app->editorSegment);
+         Quit();
+       }},
+      {"a take undone, then the project saved", 1, [&] {
+         RecordTake(0);
+         ASSERT_EQ(app->OnUndo(), status::kDone);
+         ASSERT_EQ(app->SaveProject(audio / "undone.qvk"), status::kDone);
+         Quit();
+       }},
+      {"a saved take kept, a later one thrown away", 1, [&] {
+         std::shared_ptr<CAudioSegment> first = RecordTake(0);
+         ASSERT_EQ(app->SaveProject(audio / "first.qvk"), status::kDone);
+         keepSaved(*first);
+         RecordTake(1);
+         Quit();
+       }},
+      {"a take copied, its project thrown away, pasted into a project saved", 1, [&] {
+         std::shared_ptr<CAudioSegment> take = RecordIntoEditor();
+         ASSERT_EQ(app->CopyToAudioClipboard(take.get(), EditRangeWhole), status::kDone);
+         AnswerNo();
+         ASSERT_EQ(app->NewProject(), status::kDone);
+         ASSERT_EQ(app->PasteIntoEmptyEditor(), status::kDone);
+         ASSERT_EQ(app->SaveProject(audio / "pasted.qvk"), status::kDone);
+         keepSaved(*app->editorSegment);
+         Quit();
+       }},
+  };
+  for (const Road& road : roads) {
+    for (int run = 0; run < road.runs; ++run) {
+      SCOPED_TRACE(std::string(road.what) + ", run " + std::to_string(run + 1));
+      StartApp();
+      road.walk();
+      if (app) Stop();
+      EXPECT_EQ(FilesAndSizes(Temp()), before);
+      for (const std::string& path : saved) EXPECT_TRUE(Exists(path)) << path;
+    }
+  }
+  // The saved projects open whole: nothing they name was taken.
+  StartApp();
+  for (const char* name : {"first.qvk", "pasted.qvk"}) {
+    EXPECT_EQ(app->OpenProject(audio / name), status::kDone) << name;
+  }
+  EXPECT_TRUE(Reports().Take().empty());
+}
 
 TEST_F(TemporaryAudioTest, AtExitOnlyAudioThisRunMadeThatNoProjectNamesIsDeleted) {
   const std::string older = WriteOlderProject();
@@ -110,7 +267,7 @@ TEST_F(TemporaryAudioTest, AtExitOnlyAudioThisRunMadeThatNoProjectNamesIsDeleted
   DeleteOnly(2);
   app->audioClipboard = MakeTempSegment(300, 1, 3);
   note("the audio clipboard's", *app->audioClipboard, false);
-  note("what the open project names, not saved", *AddTempSnippet(3, 0, 400, 1, 4)->Segment(), true);
+  note("what the open project names, No to saving it", *AddTempSnippet(3, 0, 400, 1, 4)->Segment(), false);
   auto empty = std::make_shared<CAudioSegment>(app->tempFolder);
   empty->SetFormat(AudioQuality{44100, 2, 16});
   ASSERT_EQ(empty->Open(1), 1);
@@ -125,7 +282,7 @@ TEST_F(TemporaryAudioTest, AtExitOnlyAudioThisRunMadeThatNoProjectNamesIsDeleted
   for (const Made& m : made) ASSERT_TRUE(Exists(m.pcm)) << m.what;
   ASSERT_EQ(Journals().size(), 1u);
 
-  Stop();
+  Quit();
   for (const Made& m : made) {
     EXPECT_EQ(Exists(m.pcm), m.stays) << m.what;
     EXPECT_EQ(Exists(m.pek), m.stays) << m.what;

@@ -11,16 +11,19 @@ using forms::CRecordSegmentDialog;
 TEST(RecordingForm, OneEndPerRecording) {
   struct Case {
     const char* what;
-    std::vector<bool> presses;  // true Stop, false Cancel
+    std::string presses;  // s Stop, c Cancel, e Esc (or the window's close button)
     bool stop;
     bool cancel;
   };
   const Case cases[] = {
-      {"Stop", {true}, true, false},
-      {"Stop twice acts once", {true, true}, true, false},
-      {"Cancel", {false}, false, true},
-      {"Cancel then Stop keeps the cancel", {false, true}, false, true},
-      {"Stop then Cancel keeps the stop", {true, false}, true, false},
+      {"Stop", "s", true, false},
+      {"Stop twice acts once", "ss", true, false},
+      {"Cancel", "c", false, true},
+      {"Cancel then Stop keeps the cancel", "cs", false, true},
+      {"Stop then Cancel keeps the stop", "sc", true, false},
+      {"Esc keeps the take as Stop does", "e", true, false},
+      {"Esc then Cancel keeps the take", "ec", true, false},
+      {"Cancel then Esc keeps the cancel", "ce", false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -32,7 +35,11 @@ TEST(RecordingForm, OneEndPerRecording) {
     });
     window.CreateAndStart(1000);
     EXPECT_FALSE(window.Stopped());
-    for (bool stop : c.presses) stop ? window.OnStop() : window.OnCancelRecording();
+    for (char press : c.presses) {
+      if (press == 's') window.OnStop();
+      if (press == 'c') window.OnCancelRecording();
+      if (press == 'e') window.OnCancel();
+    }
     EXPECT_EQ(stops, 1);
     EXPECT_EQ(kept, c.stop) << "the application is told what the first press chose";
     EXPECT_EQ(window.StopRequested(), c.stop);
@@ -92,7 +99,7 @@ TEST(RecordSegmentForm, StartOnceStopOnceAndTheChoicesFixed) {
     int select;              // the combo's index chosen, -1 as an emptied combo gives
     int16_t channels;        // the radio button chosen
     bool applicationStarts;  // the application's start comes back with the timer
-    std::string presses;     // s Start, t Stop, c Cancel
+    std::string presses;     // s Start, t Stop, c Cancel, e Esc (or the window's close button)
     std::string calls;
     bool startEnabled;
     bool stopEnabled;
@@ -107,6 +114,8 @@ TEST(RecordSegmentForm, StartOnceStopOnceAndTheChoicesFixed) {
       {"Stop before Start does nothing", two, 0, 2, true, "t", "", true, false, true},
       {"Cancel before Start closes", two, 0, 2, true, "c", "cancel", true, false, true},
       {"Cancel while recording", two, 0, 2, true, "sc", "start(0,2) cancel", false, false, false},
+      {"Esc while recording keeps the take", two, 0, 2, true, "se", "start(0,2) finish", false, false, false},
+      {"Esc before Start closes", two, 0, 2, true, "e", "cancel", true, false, true},
       {"a start that failed can be tried again", two, 0, 2, false, "ss", "start(0,2) start(0,2)", true, false, true},
       {"an emptied combo keeps the input", two, -1, 2, true, "s", "start(0,2)", false, true, false},
       {"an index past the list keeps the input", two, 5, 2, true, "s", "start(0,2)", false, true, false},
@@ -130,6 +139,7 @@ TEST(RecordSegmentForm, StartOnceStopOnceAndTheChoicesFixed) {
       if (press == 's') window.OnStart();
       if (press == 't') window.OnStopRecording();
       if (press == 'c') window.OnCancel();
+      if (press == 'e') window.OnEscape();
     }
     EXPECT_EQ(calls, c.calls);
     EXPECT_EQ(window.StartEnabled(), c.startEnabled);

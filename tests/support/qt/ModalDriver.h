@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -107,5 +108,14 @@ inline void ClickButton(QWidget& window, int id) {
   QTest::mouseClick(button, Qt::LeftButton);
 }
 inline void ClickOk(QWidget& window) { ClickButton(window, 1); }
+
+// The window takes the keyboard, as a click on it gives it (the offscreen
+// platform leaves it with a window that has gone).
+inline void Activate(QWidget* window) {
+  QWindow* handle = window->window()->windowHandle();
+  ASSERT_NE(handle, nullptr);
+  if (QGuiApplication::focusWindow() != handle) handle->requestActivate();
+  ASSERT_TRUE(QTest::qWaitFor([handle] { return QGuiApplication::focusWindow() == handle; }, 2000));
+}
 
 }  // namespace tessiro::test
