@@ -50,9 +50,53 @@ void Dot(const float* coef, const float* const* planes, size_t at, uint32_t taps
   }
 }
 
+template <int C>
+__attribute__((target("avx"))) void DotAvx(const float* coef, const float* const* planes, size_t at, uint32_t taps,
+                                           float* result) {
+  __m256 acc[C][2];
+  for (int c = 0; c < C; ++c) acc[c][0] = acc[c][1] = _mm256_setzero_ps();
+  uint32_t k = 0;
+  for (; k + 16 <= taps; k += 16) {
+    const __m256 h0 = _mm256_loadu_ps(coef + k);
+    const __m256 h1 = _mm256_loadu_ps(coef + k + 8);
+    for (int c = 0; c < C; ++c) {
+      const float* x = planes[c] + at + k;
+      acc[c][0] = _mm256_add_ps(acc[c][0], _mm256_mul_ps(h0, _mm256_loadu_ps(x)));
+      acc[c][1] = _mm256_add_ps(acc[c][1], _mm256_mul_ps(h1, _mm256_loadu_ps(x + 8)));
+    }
+  }
+  if (k < taps) {
+    const __m256 h0 = _mm256_loadu_ps(coef + k);
+    for (int c = 0; c < C; ++c) {
+      acc[c][0] = _mm256_add_ps(acc[c][0], _mm256_mul_ps(h0, _mm256_loadu_ps(planes[c] + at + k)));
+    }
+  }
+  for (int c = 0; c < C; ++c) {
+    const __m256 both = _mm256_add_ps(acc[c][0], acc[c][1]);
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, _mm_add_ps(_mm256_castps256_ps128(both), _mm256_extractf128_ps(both, 1)));
+    result[c] = (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+  }
+}
+
+struct DotKernels {
+  CRateConverter::DotKernel mono, stereo;
+};
+
+// The widest the processor has, chosen once.
+const DotKernels& Kernels() {
+  static const DotKernels chosen = [] {
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx")) return DotKernels{DotAvx<1>, DotAvx<2>};
+    return DotKernels{Dot<1>, Dot<2>};
+  }();
+  return chosen;
+}
+
+// Rounded to the nearest, halves away from zero.
 int16_t ToSample(float value) {
-  const float rounded = std::nearbyint(value);
-  return static_cast<int16_t>(std::clamp(rounded, -32768.0f, 32767.0f));
+  const float clamped = std::clamp(value, -32768.0f, 32767.0f);
+  return static_cast<int16_t>(clamped + (clamped < 0 ? -0.5f : 0.5f));
 }
 
 }  // namespace
@@ -73,6 +117,7 @@ void CRateConverter::Setup(uint16_t channels, uint32_t fromHz, uint32_t toHz, ui
   up_ = toHz / common;
   down_ = fromHz / common;
   phases_ = std::min(up_, kMostPhases);
+  dot_ = channels_ == 1 ? Kernels().mono : Kernels().stereo;
 
   // Cut-off and transition in cycles per input frame.
   const double half = 0.5 * toHz / fromHz;
@@ -211,13 +256,7 @@ uint32_t CRateConverter::Produce(int16_t* out, uint32_t capacity, uint64_t limit
     }
     if (at + reach >= end) break;
     float value[2];
-    const size_t from = static_cast<size_t>(at - reach + 1 - first_);
-    const float* coef = table_.data() + q * taps_;
-    if (channels_ == 1) {
-      Dot<1>(coef, planes, from, taps_, value);
-    } else {
-      Dot<2>(coef, planes, from, taps_, value);
-    }
+    dot_(table_.data() + q * taps_, planes, static_cast<size_t>(at - reach + 1 - first_), taps_, value);
     for (int c = 0; c < channels_; ++c) out[static_cast<size_t>(made) * channels_ + c] = ToSample(value[c]);
     ++made;
     ++made_;

@@ -35,6 +35,9 @@ class CRateConverter {
   // The end of the stream: call until fewer than capacity frames come back.
   void Flush(int16_t* out, uint32_t capacity, uint32_t* produced);
 
+ // The filter's sum for each channel of one output frame.
+  using DotKernel = void (*)(const float* coef, const float* const* planes, size_t at, uint32_t taps, float* result);
+
  private:
   void Append(const int16_t* in, uint32_t frames);
   void AppendLastFrame(uint32_t times);
@@ -50,6 +53,7 @@ class CRateConverter {
   // (k x from mod to) scaled to the table.
   uint32_t up_ = 1, down_ = 1;  // to / gcd, from / gcd
   uint32_t phases_ = 1, taps_ = 0;
+  DotKernel dot_ = nullptr;
   std::vector<float> table_;
   // Input history, one plane per channel; plane index i holds input frame
   // first_ + i (frames before the stream repeat its first frame).
