@@ -161,7 +161,8 @@ unsigned int CMP3Encoder::Encode() {
   CPulledAudio pulled(pull_);
   switch (pull_ ? lame.Run(nullptr, progress_, &pulled) : lame.Run(&parser, progress_)) {
     case CLameProcess::End::Cancelled: return kLunderCancelled;
-    case CLameProcess::End::Failed: return kLunderDone;
+    case CLameProcess::End::Failed:
+    case CLameProcess::End::Unreadable: return kLunderDone;
     case CLameProcess::End::NoRoom:
       noRoomCause_ = lame.NoRoomCause();
       return kLunderNotWritten;

@@ -101,6 +101,9 @@ CAudioDecode::Outcome CAudioDecode::Decode(const std::string& path, AudioFileTyp
   // Our own stops come first: the codec answers "cancelled" to them as well.
   if (cancelled_) return Outcome::Cancelled;
   if (result == kOmbrelUnreadable && type == AudioFileType::Wave) Refuse(CannotImportText(path, WaveFormatText(path)));
+  if (result == kLunderUnreadable && type == AudioFileType::Mp3) {
+    Refuse(CannotImportText(path, "it looks like an MP3 file, but it holds no audio the MP3 decoder can read"));
+  }
   if (!refusal_.empty()) return Outcome::Refused;
   if (watch.Count() > 0 || writeFailed_ || result == kOmbrelNoWorker) return Outcome::Failed;
   if (result == kOmbrelCancelled) return Outcome::Cancelled;

@@ -148,7 +148,12 @@ TEST_F(ImportTest, AnMp3ImportWhoseDecoderFailsPartWayIsMissingOrIsCancelledLeav
     int cancelAtPump;
     int status;
     size_t reports;
+    std::string box = "";
   } cases[] = {
+      {"finds no MP3 in it", "echo \"Error reading headers in mp3 input file\" >&2\nexit 255", 0,
+       status::kNothingDone, 0,
+       "Cannot import " + mp3 + ": it looks like an MP3 file, but it holds no audio the MP3 decoder can read. "
+       "Nothing was imported."},
       {"fails part way", "head -c 1000044 '" + wave + "'\nexit 1", 0, status::kFaultReported, 1},
       {"ends short of its header", "head -c 1000044 '" + wave + "'", 0, status::kFaultReported, 1},
       {"missing", "", 0, status::kFaultReported, 1},
@@ -159,7 +164,7 @@ TEST_F(ImportTest, AnMp3ImportWhoseDecoderFailsPartWayIsMissingOrIsCancelledLeav
     SCOPED_TRACE(c.name);
     CProgramStub lame("lame", c.lame);
     if (c.cancelAtPump > 0) seams.progress.CancelAtPump(c.cancelAtPump, &app->progressWindow);
-    EXPECT_EQ(Import(Target::Editor, mp3), c.status);
+    EXPECT_EQ(Import(Target::Editor, mp3, c.box), c.status);
     EXPECT_EQ(Reports().Take().size(), c.reports);
     EXPECT_EQ(app->GetEditorSegment(), nullptr);
     EXPECT_EQ(app->undoList.GetCurrent(), nullptr);
