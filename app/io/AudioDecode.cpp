@@ -69,6 +69,7 @@ CAudioDecode::Outcome CAudioDecode::Run(const std::string& path, AudioFileType t
     return Outcome::Failed;
   }
   segment_ = app_.NewAudioSegment();
+  app_.NoteImportStarted(*segment_, path);
   app_.importTarget = segment_;
   g_running = this;
   Outcome outcome = Outcome::Failed;
@@ -80,6 +81,7 @@ CAudioDecode::Outcome CAudioDecode::Run(const std::string& path, AudioFileType t
   app_.importTarget.reset();
   app_.progressWindow.End();
   if (outcome == Outcome::Done) {
+    app_.NoteImportWhole(*segment_);
     Finish(path);
   } else {
     DeleteSegmentFiles(*segment_);
