@@ -46,9 +46,10 @@ enum class LunderPriority { Lowest, Normal };
 constexpr unsigned int kLunderDone = 1;
 constexpr unsigned int kLunderCancelled = 2;
 constexpr unsigned int kLunderNoWorker = 3;
-// Encode: the MP3 file found no room (a full disk, a quota, the file-size
-// limit). Nothing was reported, LAME's own words included (it is the user's
-// situation, for the caller to tell); the destination is as it was, and
+// Encode: the MP3 file could not be written where it goes: no room (a full
+// disk, a quota, the file-size limit), or a folder that is gone or not the
+// user's to write. Nothing was reported, LAME's own words included (it is the
+// user's situation, for the caller to tell); the destination is as it was, and
 // *writeError, when given, holds the errno.
 constexpr unsigned int kLunderNotWritten = 4;
 // Decode: LAME found nothing it could decode in the file (it is no MP3 file,

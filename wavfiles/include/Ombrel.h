@@ -55,9 +55,10 @@ using OmbrelEncodeCallback = void (*)(unsigned char* buffer, OmbrelByteCount cap
 constexpr unsigned int kOmbrelDone = 1;
 constexpr unsigned int kOmbrelCancelled = 2;
 constexpr unsigned int kOmbrelNoWorker = 3;
-// Encode: the file found no room (a full disk, a quota, the file-size limit).
-// Nothing was reported (it is the user's situation, for the caller to tell),
-// the destination is as it was, and *writeError, when given, holds the errno.
+// Encode: the file could not be written where it goes: no room (a full disk, a
+// quota, the file-size limit), or a folder that is gone or not the user's to
+// write. Nothing was reported (it is the user's situation, for the caller to
+// tell), the destination is as it was, and *writeError, when given, holds the errno.
 constexpr unsigned int kOmbrelNotWritten = 4;
 // Decode: the file's audio is of a kind the codec cannot read whole (a
 // compressed format it cannot convert, or one whose conversion stops short of
