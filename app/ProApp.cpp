@@ -49,6 +49,12 @@ void NoteCreatedAudio(void* context, const CAudioSegment& segment) {
 
 CProApp* CProApp::Instance() { return g_instance; }
 
+void CProApp::NoteImportStarted(const CAudioSegment& segment, const std::string& source) {
+  audioJournal_.NoteImport(segment.GetPcmFileName(), platform::AbsolutePath(source));
+}
+
+void CProApp::NoteImportWhole(const CAudioSegment& segment) { audioJournal_.NoteImportWhole(segment.GetPcmFileName()); }
+
 CProApp::CProApp(const ui::UiServices& uiServices)
     : services(uiServices),
       quietMissingFiles_(programFolder_.QuietMissingFileReports()),

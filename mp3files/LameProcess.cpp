@@ -29,6 +29,8 @@ constexpr size_t kAudioBytes = 256 * 1024;
 constexpr auto kPipePatience = std::chrono::milliseconds(2);
 constexpr size_t kSmallPiece = kAudioBytes / 4;
 constexpr size_t kTailBytes = 2048;
+// LAME's exit status for an input it cannot read (no MP3 in it, a damaged one).
+constexpr int kLameInputError = 255;
 constexpr size_t kShownTailBytes = 400;
 
 // What LAME says when the file it wrote is not whole, though it may still exit 0
@@ -175,6 +177,9 @@ CLameProcess::End CLameProcess::Run(CLameProgress* parser, LunderProgressCallbac
     if (cancelled) return End::Cancelled;
     ReportErrorDll(source_, __LINE__, "Lost track of the MP3 encoder program.");
     return End::Failed;
+  }
+  if (refuseUnreadable_ && exit.exited && exit.code == kLameInputError && !(audio && audio->Started())) {
+    return End::Unreadable;
   }
   char text[200];
   if (!exit.exited) {

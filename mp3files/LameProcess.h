@@ -36,12 +36,16 @@ class CLameAudio {
   virtual Step Take(const uint8_t* data, size_t bytes, short percent);
   // LAME has ended well: whether what it wrote was whole.
   virtual Step Finish();
+  // Whether LAME wrote any of the audio yet.
+  virtual bool Started() const { return false; }
 };
 
 class CLameProcess {
  public:
   // NoRoom: LAME failed for want of room for its output (see CheckRoomOnFailure); not reported.
-  enum class End { Finished, Cancelled, Failed, NoRoom };
+  // Unreadable: LAME refused its input as no audio it knows and wrote none of
+  // it (see RefuseUnreadableInput); not reported.
+  enum class End { Finished, Cancelled, Failed, NoRoom, Unreadable };
 
   // lines: where a failure to make the pipe and to start the program are reported.
   CLameProcess(const char* sourceTitle, int linePipe, int lineStart);
@@ -54,6 +58,9 @@ class CLameProcess {
   // that is thrown away after a failure.
   void CheckRoomOnFailure(const std::string& file) { roomFile_ = file; }
   int NoRoomCause() const { return noRoomCause_; }
+  // An input LAME cannot read (it exits with its input-error status before any
+  // audio came out) is the file's kind, for the caller to tell: End::Unreadable.
+  void RefuseUnreadableInput() { refuseUnreadable_ = true; }
   // The lowest scheduling priority, so that an export leaves the desktop responsive.
   bool LowerPriority();
   // Reads LAME's output until it ends, passing each progress record to progress
@@ -81,6 +88,7 @@ class CLameProcess {
   platform::ChildStreams streams_;
   std::string roomFile_;
   int noRoomCause_ = 0;
+  bool refuseUnreadable_ = false;
   std::string tail_;    // the end of LAME's output, for the report when it fails
   std::string window_;  // lower-cased end of the output, so words split between reads are found
   bool saidFatal_ = false;

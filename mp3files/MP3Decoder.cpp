@@ -42,7 +42,12 @@ unsigned int CMP3Decoder::Decode() {
   if (!lame.Start({"--decode", platform::AbsolutePath(mp3Path_), kLameOutput}, streams)) return kLunderDone;
   CLameProgress parser(CLameProgress::Kind::Decode);
   CWaveStream wave(mp3Path_, data_, kSource);
-  return lame.Run(&parser, progress_, &wave) == CLameProcess::End::Cancelled ? kLunderCancelled : kLunderDone;
+  lame.RefuseUnreadableInput();
+  switch (lame.Run(&parser, progress_, &wave)) {
+    case CLameProcess::End::Cancelled: return kLunderCancelled;
+    case CLameProcess::End::Unreadable: return kLunderUnreadable;
+    default: return kLunderDone;
+  }
 }
 
 }  // namespace lunder

@@ -17,7 +17,6 @@ namespace {
 using ombrel::ReportAboutFile;
 
 constexpr const char* kSource = "MP3Encoder";
-constexpr int kLineTemporaryFile = 58;
 constexpr int kLinePipe = 88;
 constexpr int kLineReplace = 143;
 constexpr int kLineStart = 180;
@@ -141,13 +140,10 @@ unsigned int CMP3Encoder::Encode() {
   const std::string target = platform::ReplacedFile(platform::AbsolutePath(destinationPath_));
   platform::CTemporaryFileGuard mp3(
       ombrel::MakeEncodeTemporary(platform::FolderOfPath(target), ombrel::kMp3TemporarySuffix));
-  if (mp3.Path().empty() && (errno == ENOSPC || errno == EDQUOT)) {
-    noRoomCause_ = errno;
-    return kLunderNotWritten;
-  }
+  // A folder that is gone, full or not the user's to write is theirs to hear of, not a fault.
   if (mp3.Path().empty()) {
-    ReportAbout(kLineTemporaryFile, "Could not create a new file in the destination folder.", destinationPath_);
-    return kLunderDone;
+    noRoomCause_ = errno != 0 ? errno : EIO;
+    return kLunderNotWritten;
   }
 
   CLameProcess lame(kSource, kLinePipe, kLineStart);
@@ -161,7 +157,8 @@ unsigned int CMP3Encoder::Encode() {
   CPulledAudio pulled(pull_);
   switch (pull_ ? lame.Run(nullptr, progress_, &pulled) : lame.Run(&parser, progress_)) {
     case CLameProcess::End::Cancelled: return kLunderCancelled;
-    case CLameProcess::End::Failed: return kLunderDone;
+    case CLameProcess::End::Failed:
+    case CLameProcess::End::Unreadable: return kLunderDone;
     case CLameProcess::End::NoRoom:
       noRoomCause_ = lame.NoRoomCause();
       return kLunderNotWritten;

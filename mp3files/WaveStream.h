@@ -22,6 +22,7 @@ class CWaveStream final : public CLameAudio {
 
   Step Take(const uint8_t* bytes, size_t count, short percent) override;
   Step Finish() override;
+  bool Started() const override { return !head_.empty() || haveHeader_; }
 
  private:
   Step ReadHeader(short percent);

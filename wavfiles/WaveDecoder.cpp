@@ -21,7 +21,6 @@ constexpr const char* kSource = "WaveDecoder";
 constexpr const char* kHeaderSource = "Generic";
 constexpr int kLineHeader = 360;
 constexpr int kLineSize = 181;
-constexpr int kLineConverterOpen = 356;
 constexpr int kLineNoCallback = 629;
 
 constexpr uint32_t kDirectChunkBytes = 0x8000;
@@ -142,6 +141,7 @@ unsigned int CWaveDecoder::Decode() {
     outcome = DecodeConverted(file, header);
   }
   file.Close();
+  if (outcome == Outcome::Unreadable) return kOmbrelUnreadable;
   return outcome == Outcome::Cancelled ? kOmbrelCancelled : kOmbrelDone;
 }
 
@@ -189,13 +189,8 @@ CWaveDecoder::Outcome CWaveDecoder::DecodeConverted(CLargeFile& file, const Wave
   std::memset(&info, 0, sizeof info);
   file.Seek(0);
   SndfilePtr converter(sf_open_virtual(&callbacks, SFM_READ, &info, &io));
-  if (!converter || info.channels <= 0 || info.samplerate <= 0) {
-    char text[400];
-    std::snprintf(text, sizeof text, "Failed to open file. WAV format 0x%04X cannot be converted: %s",
-                  header.formatTag, converter ? "no channels" : sf_strerror(nullptr));
-    ReportAboutFile(kSource, kLineConverterOpen, text, path_);
-    return Outcome::ReadFailed;
-  }
+  // A format the converter does not know is the file's kind, not a fault: the caller says so.
+  if (!converter || info.channels <= 0 || info.samplerate <= 0) return Outcome::Unreadable;
   const size_t channels = static_cast<size_t>(info.channels);
   const size_t outChannels = std::min<size_t>(channels, 2);
   // About one second of source per block.
@@ -215,10 +210,18 @@ CWaveDecoder::Outcome CWaveDecoder::DecodeConverted(CLargeFile& file, const Wave
   quality.samplesPerSecond = static_cast<uint32_t>(info.samplerate);
   quality.channels = static_cast<uint16_t>(outChannels);
   quality.bitsPerSample = 16;
-  const uint64_t totalFrames = info.frames > 0 ? static_cast<uint64_t>(info.frames) : 0;
+  const uint64_t held = info.frames > 0 ? static_cast<uint64_t>(info.frames) : 0;
+  // A block codec's last block runs past the audio; "fact" says where it ends.
+  // Some writers put a count there that is no such thing: a "fact" is taken
+  // only when it ends inside the last block.
+  const uint64_t framesPerCodecBlock =
+      header.dataSize > 0 ? std::max<uint64_t>(1, held * header.blockAlign / header.dataSize) : 1;
+  const bool factFits = header.hasFact && header.factSamples <= held && held - header.factSamples < framesPerCodecBlock;
+  const uint64_t totalFrames = factFits ? header.factSamples : held;
   uint64_t framesDone = 0;
-  for (;;) {
-    const sf_count_t n = sf_readf_float(converter.get(), in.data(), static_cast<sf_count_t>(blockFrames));
+  while (framesDone < totalFrames) {
+    const sf_count_t n = sf_readf_float(converter.get(), in.data(),
+                                        static_cast<sf_count_t>(std::min<uint64_t>(blockFrames, totalFrames - framesDone)));
     if (n <= 0) break;
     const size_t frames = static_cast<size_t>(n);
     ConvertFrames(in.data(), frames, channels, out.data());
@@ -228,11 +231,8 @@ CWaveDecoder::Outcome CWaveDecoder::DecodeConverted(CLargeFile& file, const Wave
               &quality, Percent(framesDone, totalFrames), &cancel);
     if (cancel != 0) return Outcome::Cancelled;
   }
-  if (sf_error(converter.get()) != SF_ERR_NO_ERROR) {
-    std::string text = "The audio data could not be converted to its end: ";
-    text += sf_strerror(converter.get());
-    ReportAboutFile(kSource, __LINE__, text.c_str(), path_);
-  }
+  // Audio that stops short of what the file holds is not the file's audio.
+  if (sf_error(converter.get()) != SF_ERR_NO_ERROR || framesDone < totalFrames) return Outcome::Unreadable;
   return Outcome::Done;
 }
 

@@ -23,7 +23,7 @@ class CWaveDecoder {
   unsigned int Decode();
 
  private:
-  enum class Outcome { Done, Cancelled, ReadFailed };
+  enum class Outcome { Done, Cancelled, ReadFailed, Unreadable };
   Outcome DecodeDirect(CLargeFile& file, const WaveHeader& header, bool* delivered);
   Outcome DecodeConverted(CLargeFile& file, const WaveHeader& header);
 

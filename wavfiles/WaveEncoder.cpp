@@ -16,7 +16,6 @@ namespace ombrel {
 namespace {
 
 constexpr const char* kSource = "WaveEncoder";
-constexpr int kLineOpen = 138;
 constexpr int kLineBuffer = 152;
 constexpr int kLineNoCallback = 165;
 constexpr int kLineReplace = 204;
@@ -86,13 +85,10 @@ unsigned int CWaveEncoder::Encode() {
   // finished file replaces it in one rename.
   const std::string target = platform::ReplacedFile(path_);
   platform::CTemporaryFileGuard temporary(MakeEncodeTemporary(platform::FolderOfPath(target), kWaveTemporarySuffix));
-  if (temporary.Path().empty() && (errno == ENOSPC || errno == EDQUOT)) {
-    noRoomCause_ = errno;
-    return kOmbrelNotWritten;
-  }
+  // A folder that is gone, full or not the user's to write is theirs to hear of, not a fault.
   if (temporary.Path().empty()) {
-    ReportAbout(kLineOpen, "Could not create a new file in the destination folder.", path_);
-    return kOmbrelDone;
+    noRoomCause_ = errno != 0 ? errno : EIO;
+    return kOmbrelNotWritten;
   }
   CLargeFile file;
   if (file.Open(temporary.Path().c_str(), CLargeFile::kModeWrite) != CLargeFile::kOk) return kOmbrelDone;

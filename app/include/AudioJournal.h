@@ -8,6 +8,8 @@
 // journal before its first byte of audio. A clean exit deletes the files the
 // journal lists that nothing names any more, then the journal; the next start
 // turns the audio a dead run's journal lists into WAV files a user can import.
+// An import's audio is a copy of a file the user has: it comes back only when
+// that file is gone, and then said to be incomplete when the import was not.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +36,10 @@ class CAudioJournal {
   void Note(const std::string& pcm, const std::string& pek, uint16_t channels);
   // The files noted, in order.
   std::vector<std::string> Files() const;
+  // The raw audio file pcm is (to be) an import of source; once whole, it is
+  // noted so with NoteImportWhole.
+  void NoteImport(const std::string& pcm, const std::string& source);
+  void NoteImportWhole(const std::string& pcm);
 
   // A clean exit: deletes every noted file that keep does not hold (and every
   // empty one, which holds no audio), then the journal.
@@ -44,7 +50,14 @@ class CAudioJournal {
     std::string pcm, pek;
     uint16_t channels = 0;
   };
+  struct Import {
+    std::string pcm, source;
+    bool whole = false;
+  };
   static std::string LineOf(const Entry& entry);
+  static std::string LinesOf(const Import& import);
+  // Appends text to the journal, made again first when its folder was deleted.
+  void Append(const std::string& text);
   // The journal at its path is still the file this run holds.
   bool StillThere() const;
   // A new journal file holding what was noted and still exists (and the last
@@ -58,6 +71,7 @@ class CAudioJournal {
   std::string started_;  // local time stamp of the run's start
   int fd_ = -1;
   std::vector<Entry> entries_;
+  std::vector<Import> imports_;
 };
 
 // What the start-up made of the journals that runs which did not end left behind.
@@ -67,6 +81,7 @@ struct RecoveredAudio {
   std::vector<std::string> folders;
   int failed = 0;       // raw files that stay where they are (the journal stays too)
   std::string problem;  // why the last of those failed
+  std::vector<std::string> incomplete;  // WAV files of imports the dead run had not finished
 };
 
 // Writes the audio each dead run's journal in tempFolder lists as WAV files (a

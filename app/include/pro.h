@@ -116,6 +116,10 @@ class CProApp final : public ui::IMessageReceiver {
   std::set<CAudioSegment*> ProjectSegments();
   // A new segment in the temporary folder, which is made again when it was deleted.
   std::shared_ptr<CAudioSegment> NewAudioSegment();
+  // An import into segment from source starts, or has ended whole: a run that
+  // dies meanwhile leaves no copy of a file the user still has.
+  void NoteImportStarted(const CAudioSegment& segment, const std::string& source);
+  void NoteImportWhole(const CAudioSegment& segment);
   // Opens the output device with the project output callback and the
   // configured buffers; every track's block follows the buffer frames.
   int InitOutput();

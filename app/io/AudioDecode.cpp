@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -26,6 +28,8 @@ constexpr uint32_t kOpenSizeZero = 0;
 constexpr uint32_t kOpenSizeAll = 0xFFFFFFFF;
 
 CAudioDecode* g_running = nullptr;
+
+std::string WaveFormatText(const std::string& path);
 
 bool SameFormat(const AudioQuality& a, const AudioQuality& b) {
   return a.samplesPerSecond == b.samplesPerSecond && a.channels == b.channels && a.bitsPerSample == b.bitsPerSample;
@@ -65,6 +69,7 @@ CAudioDecode::Outcome CAudioDecode::Run(const std::string& path, AudioFileType t
     return Outcome::Failed;
   }
   segment_ = app_.NewAudioSegment();
+  app_.NoteImportStarted(*segment_, path);
   app_.importTarget = segment_;
   g_running = this;
   Outcome outcome = Outcome::Failed;
@@ -76,6 +81,7 @@ CAudioDecode::Outcome CAudioDecode::Run(const std::string& path, AudioFileType t
   app_.importTarget.reset();
   app_.progressWindow.End();
   if (outcome == Outcome::Done) {
+    app_.NoteImportWhole(*segment_);
     Finish(path);
   } else {
     DeleteSegmentFiles(*segment_);
@@ -96,10 +102,14 @@ CAudioDecode::Outcome CAudioDecode::Decode(const std::string& path, AudioFileTyp
   }
   // Our own stops come first: the codec answers "cancelled" to them as well.
   if (cancelled_) return Outcome::Cancelled;
-  if (refusal_) return Outcome::Refused;
+  if (result == kOmbrelUnreadable && type == AudioFileType::Wave) Refuse(CannotImportText(path, WaveFormatText(path)));
+  if (result == kLunderUnreadable && type == AudioFileType::Mp3) {
+    Refuse(CannotImportText(path, "it looks like an MP3 file, but it holds no audio the MP3 decoder can read"));
+  }
+  if (!refusal_.empty()) return Outcome::Refused;
   if (watch.Count() > 0 || writeFailed_ || result == kOmbrelNoWorker) return Outcome::Failed;
   if (result == kOmbrelCancelled) return Outcome::Cancelled;
-  if (!Flush()) return refusal_ ? Outcome::Refused : Outcome::Failed;
+  if (!Flush()) return refusal_.empty() ? Outcome::Failed : Outcome::Refused;
   if (segment_->length == 0) {
     Refuse(kNoSizeText);
     return Outcome::Refused;
@@ -142,8 +152,8 @@ void CAudioDecode::OnData(unsigned char* samples, uint32_t bytes, const AudioQua
   app_.progressWindow.SetPercent(percent);
 }
 
-bool CAudioDecode::Refuse(const char* text) {
-  if (!refusal_) refusal_ = text;
+bool CAudioDecode::Refuse(const std::string& text) {
+  if (refusal_.empty()) refusal_ = text;
   return false;
 }
 
@@ -279,6 +289,92 @@ bool CAudioDecode::Append(const int16_t* frames, uint32_t count) {
   }
   segment_->length += count;
   return true;
+}
+
+namespace {
+
+// What a WAV file of audio the codec cannot read holds, by its format tag.
+std::string WaveFormatText(const std::string& path) {
+  OmbrelWaveHeaderInfo info{};
+  if (COmbrel().GetHeaderParameters(path.c_str(), &info) != 0) return "it is a WAV file whose header is damaged";
+  struct Named {
+    uint16_t tag;
+    const char* name;
+  };
+  static constexpr Named kFormats[] = {{0x0002, "MS ADPCM"}, {0x0011, "IMA ADPCM"}, {0x0031, "GSM 6.10"},
+                                       {0x0050, "MPEG"},     {0x0055, "MP3"},       {0x0006, "A-law"},
+                                       {0x0007, "mu-law"},   {0x0003, "floating-point"}};
+  const auto tag = static_cast<uint16_t>(info.formatTag);
+  for (const Named& format : kFormats) {
+    if (format.tag == tag) {
+      return std::string("it is a WAV file of ") + format.name + " audio that Tessiro cannot read whole";
+    }
+  }
+  char text[96];
+  std::snprintf(text, sizeof text, "it is a WAV file of audio in format 0x%04X, which Tessiro cannot read", tag);
+  return text;
+}
+
+bool StartsWith(const uint8_t* bytes, size_t count, const char* tag, size_t at = 0) {
+  const size_t n = std::strlen(tag);
+  return count >= at + n && std::memcmp(bytes + at, tag, n) == 0;
+}
+
+// An MPEG audio frame header: sync, a version, a layer, a bitrate and a rate that exist.
+bool IsMpegFrame(const uint8_t* b, size_t count) {
+  return count >= 4 && b[0] == 0xFF && (b[1] & 0xE0) == 0xE0 && ((b[1] >> 3) & 3) != 1 && ((b[1] >> 1) & 3) != 0 &&
+         (b[2] >> 4) != 0x0F && ((b[2] >> 2) & 3) != 3;
+}
+
+// Printable text throughout (UTF-8 allowed): what a text editor wrote.
+bool IsText(const uint8_t* b, size_t count) {
+  if (count == 0) return false;
+  for (size_t i = 0; i < count; ++i) {
+    if (b[i] < 0x20 && b[i] != '\n' && b[i] != '\r' && b[i] != '\t') return false;
+    if (b[i] == 0x7F) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+AudioFileContent ContentOf(const std::string& path) {
+  platform::CFile file;
+  if (!file.Open(path, platform::CFile::Mode::ReadRegular)) {
+    return {AudioFileType::None, std::string("it could not be read (") + std::strerror(errno) + ")"};
+  }
+  uint8_t head[512];
+  const int64_t got = file.Read(head, sizeof head);
+  const size_t n = got > 0 ? static_cast<size_t>(got) : 0;
+  if (n == 0) return {AudioFileType::None, "it is empty"};
+  if (StartsWith(head, n, "RIFF") && StartsWith(head, n, "WAVE", 8)) return {AudioFileType::Wave, ""};
+  if (StartsWith(head, n, "ID3") || IsMpegFrame(head, n)) return {AudioFileType::Mp3, ""};
+  struct Kind {
+    const char* tag;
+    size_t at;
+    const char* what;
+  };
+  static constexpr Kind kKinds[] = {
+      {"RF64", 0, "it is an RF64 file (a WAV file of more than 4 GB), which Tessiro cannot read"},
+      {"BW64", 0, "it is a BW64 file (a WAV file of more than 4 GB), which Tessiro cannot read"},
+      {"RIFX", 0, "it is a big-endian WAV file (RIFX), which Tessiro cannot read"},
+      {"AIFF", 8, "it is an AIFF file, not a WAV or MP3 file"},
+      {"AIFC", 8, "it is an AIFF-C file, not a WAV or MP3 file"},
+      {"OggS", 0, "it is an Ogg file, not a WAV or MP3 file"},
+      {"fLaC", 0, "it is a FLAC file, not a WAV or MP3 file"},
+      {".snd", 0, "it is an AU file, not a WAV or MP3 file"},
+      {"caff", 0, "it is a CAF file, not a WAV or MP3 file"},
+      {"RIFF", 0, "it is a RIFF file of another kind than WAV"},
+  };
+  for (const Kind& kind : kKinds) {
+    if (StartsWith(head, n, kind.tag, kind.at)) return {AudioFileType::None, kind.what};
+  }
+  if (IsText(head, n)) return {AudioFileType::None, "it is a text file, not an audio file"};
+  return {AudioFileType::None, "it is neither a WAV nor an MP3 file"};
+}
+
+std::string CannotImportText(const std::string& path, const std::string& what) {
+  return "Cannot import " + path + ": " + what + ". Nothing was imported.";
 }
 
 bool IsWaveCutShort(const std::string& path) {

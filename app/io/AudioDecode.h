@@ -43,10 +43,10 @@ class CAudioDecode {
 
   // Whether a decode is under way (an event it pumped may start another import).
   static bool Running();
-  // Anything but Done leaves no segment and no file behind.
+  // Anything but Done leaves no segment and no file behind. type: what the file holds.
   Outcome Run(const std::string& path, AudioFileType type);
   std::shared_ptr<CAudioSegment> TakeSegment() { return std::move(segment_); }
-  const char* Refusal() const { return refusal_; }
+  const std::string& Refusal() const { return refusal_; }
 
   // The callbacks handed to the codecs; they reach the decode under way.
   static void ImportDataCallback(unsigned char* samples, uint32_t bytes, AudioQuality* format, short percent,
@@ -67,13 +67,13 @@ class CAudioDecode {
   bool Flush();
   bool PadToOneSecond();
   bool Append(const int16_t* frames, uint32_t count);
-  bool Refuse(const char* text);
+  bool Refuse(const std::string& text);
   Outcome Decode(const std::string& path, AudioFileType type, CReportWatch& watch);
   void Finish(const std::string& path);
 
   CProApp& app_;
   std::shared_ptr<CAudioSegment> segment_;
-  const char* refusal_ = nullptr;
+  std::string refusal_;
   bool cancelled_ = false;
   bool writeFailed_ = false;
   bool prepared_ = false;
@@ -86,6 +86,17 @@ class CAudioDecode {
   std::vector<uint8_t> lastFrame_;  // the file's last frame, as it gave it
   std::vector<int16_t> held_;       // converted frames not yet appended
 };
+
+// What a file holds by its first bytes, whatever its name says: a WAV or an
+// MP3 file, or else None with what it is said for the user ("an AIFF file").
+struct AudioFileContent {
+  AudioFileType type = AudioFileType::None;
+  std::string what;
+};
+AudioFileContent ContentOf(const std::string& path);
+
+// The refusal of a file that is not one the program can import.
+std::string CannotImportText(const std::string& path, const std::string& what);
 
 // Whether a WAV file ends before its data chunk does, as a file cut short
 // while it was copied or written does (a file that leaves the size open does not count).

@@ -9,6 +9,7 @@
 #include "AudioSnippetExtended.h"
 #include "Generic.h"
 #include "IoCommon.h"
+#include "Ombrel.h"
 #include "SegmentWriter.h"
 #include "TrackInsert.h"
 #include "pro.h"
@@ -74,9 +75,26 @@ EditorContent ContentShown(const CProApp& app) {
 }  // namespace
 
 int CProApp::DecodeAudioFile(const std::string& path, std::shared_ptr<CAudioSegment>* segment) {
-  const AudioFileType type = AudioFileTypeOf(path);
   // A second import started from an event the first one pumped would write into the first one's segment.
-  if (type == AudioFileType::None || CAudioDecode::Running()) return status::kNothingDone;
+  if (AudioFileTypeOf(path) == AudioFileType::None || CAudioDecode::Running()) return status::kNothingDone;
+  // The name chose the file; what it holds says how it is read (a WAV named ".mp3" is a WAV).
+  const AudioFileContent content = ContentOf(path);
+  if (content.type == AudioFileType::None) {
+    services.ui.Inform(CannotImportText(path, content.what));
+    return status::kNothingDone;
+  }
+  const AudioFileType type = content.type;
+  if (type == AudioFileType::Wave) {
+    OmbrelWaveHeaderInfo header{};
+    if (COmbrel().GetHeaderParameters(path.c_str(), &header) != 0) {
+      services.ui.Inform(CannotImportText(path, "it is a WAV file whose header is damaged"));
+      return status::kNothingDone;
+    }
+    if (header.dataSize == 0) {
+      services.ui.Inform(path + " holds no audio: its data chunk is empty. Nothing was imported.");
+      return status::kNothingDone;
+    }
+  }
   const bool cutShort = type == AudioFileType::Wave && IsWaveCutShort(path);
   CAudioDecode decode(*this);
   switch (decode.Run(path, type)) {

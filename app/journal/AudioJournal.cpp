@@ -25,6 +25,10 @@ constexpr const char* kJournalSuffix = ".journal";
 constexpr const char* kPartPrefix = ".qvk_run_";
 constexpr const char* kFirstLine = "Tessiro audio journal 1";
 constexpr const char* kStartedField = "started ";
+// "import\t<raw audio>\t<file imported>" and "whole\t<raw audio>": lines an
+// older reader passes over.
+constexpr const char* kImportField = "import";
+constexpr const char* kWholeField = "whole";
 constexpr const char* kRecoveredFolder = "qvk_recovered";
 constexpr uint32_t kFramesPerSecond = 44100;
 constexpr size_t kWaveHeaderBytes = 44;
@@ -124,10 +128,16 @@ bool WriteWave(const std::string& raw, uint16_t channels, const std::string& wav
   return true;
 }
 
+struct ImportOrigin {
+  std::string source;
+  bool whole = false;
+};
+
 struct JournalContents {
   std::string started;
   std::vector<std::pair<std::string, std::string>> files;  // raw audio and peaks, in order
   std::map<std::string, uint16_t> channels;                // of each raw audio file
+  std::map<std::string, ImportOrigin> imports;             // by raw audio file
 };
 
 JournalContents ReadJournal(int fd) {
@@ -160,7 +170,15 @@ JournalContents ReadJournal(int fd) {
     }
     const size_t tab1 = line.find('\t');
     const size_t tab2 = tab1 == std::string::npos ? tab1 : line.find('\t', tab1 + 1);
+    if (tab1 != std::string::npos && line.compare(0, tab1, kWholeField) == 0) {
+      contents.imports[line.substr(tab1 + 1)].whole = true;
+      continue;
+    }
     if (tab2 == std::string::npos) continue;
+    if (line.compare(0, tab1, kImportField) == 0) {
+      contents.imports[line.substr(tab1 + 1, tab2 - tab1 - 1)].source = line.substr(tab2 + 1);
+      continue;
+    }
     const std::string channelText = line.substr(0, tab1);
     if (channelText != "1" && channelText != "2") continue;
     const std::string pcm = line.substr(tab1 + 1, tab2 - tab1 - 1);
@@ -186,12 +204,15 @@ void RecoverJournal(const std::string& journal, const std::string& audioFolder, 
   for (const auto& [pcm, pek] : contents.files) {
     const int64_t size = FileSize(pcm);
     const uint16_t channels = contents.channels.at(pcm);
-    if (size < static_cast<int64_t>(channels) * 2) {
-      // Gone (a save moved it to its project) or holding no audio.
+    const auto import = contents.imports.find(pcm);
+    const bool imported = import != contents.imports.end() && !import->second.source.empty();
+    // Gone (a save moved it to its project), holding no audio, or a copy of a file the user still has.
+    if (size < static_cast<int64_t>(channels) * 2 || (imported && FileSize(import->second.source) >= 0)) {
       if (size >= 0) DeleteAudioFile(pcm);
       if (size >= 0 || FileSize(pek) >= 0) DeleteAudioFile(pek);
       continue;
     }
+    const bool incomplete = imported && !import->second.whole;
     if (folder.empty()) {
       const std::string base = audioFolder + "/" + kRecoveredFolder + "/" + FolderStamp(contents.started);
       std::string made = base;
@@ -206,6 +227,7 @@ void RecoverJournal(const std::string& journal, const std::string& audioFolder, 
     }
     std::string name = NameOf(pcm);
     if (name.size() > 4 && name.compare(name.size() - 4, 4, ".pcm") == 0) name.resize(name.size() - 4);
+    if (incomplete) name += "-incomplete";
     uint64_t frames = 0;
     if (!WriteWave(pcm, channels, folder + "/" + name + ".wav", &frames)) {
       recovered.problem = name + ".wav: " + std::strerror(errno);
@@ -213,6 +235,7 @@ void RecoverJournal(const std::string& journal, const std::string& audioFolder, 
       continue;
     }
     ++recovered.files;
+    if (incomplete) recovered.incomplete.push_back(name + ".wav");
     recovered.longest = std::max(recovered.longest, frames);
     DeleteAudioFile(pcm);
     DeleteAudioFile(pek);
@@ -232,6 +255,7 @@ bool CAudioJournal::Begin(const std::string& folder) {
   Close();
   folder_ = folder;
   entries_.clear();
+  imports_.clear();
   char stamp[15] = "00000000000000";
   GetTimestampText(stamp);
   started_ = stamp;
@@ -268,6 +292,7 @@ bool CAudioJournal::MakeFile() {
     // The last one is about to be written.
     if (&entry == &entries_.back() || FileSize(entry.pcm) >= 0 || FileSize(entry.pek) >= 0) text += LineOf(entry);
   }
+  for (const Import& import : imports_) text += LinesOf(import);
   const std::string path =
       folder_ + "/" + kJournalPrefix + started_ + "_" + std::to_string(::getpid()) + "_" + unique + kJournalSuffix;
   if (!WriteAll(fd, text) || !platform::RenameFile(part, path)) {
@@ -297,11 +322,41 @@ void CAudioJournal::Note(const std::string& pcm, const std::string& pek, uint16_
     if (entry.pcm == pcm && entry.pek == pek && entry.channels == channels) return;
   }
   entries_.push_back({pcm, pek, channels});
+  Append(LineOf(entries_.back()));
+}
+
+void CAudioJournal::Append(const std::string& text) {
   if (!StillThere()) {
     MakeFile();
     return;
   }
-  WriteAll(fd_, LineOf(entries_.back()));
+  WriteAll(fd_, text);
+}
+
+std::string CAudioJournal::LinesOf(const Import& import) {
+  std::string text = std::string(kImportField) + "\t" + import.pcm + "\t" + import.source + "\n";
+  if (import.whole) text += std::string(kWholeField) + "\t" + import.pcm + "\n";
+  return text;
+}
+
+void CAudioJournal::NoteImport(const std::string& pcm, const std::string& source) {
+  for (const std::string* path : {&pcm, &source}) {
+    if (path->find_first_of("\t\n") != std::string::npos) return;
+  }
+  std::lock_guard hold(lock_);
+  if (folder_.empty()) return;
+  imports_.push_back({pcm, source, false});
+  Append(LinesOf(imports_.back()));
+}
+
+void CAudioJournal::NoteImportWhole(const std::string& pcm) {
+  std::lock_guard hold(lock_);
+  if (folder_.empty()) return;
+  for (Import& import : imports_) {
+    if (import.pcm != pcm || import.whole) continue;
+    import.whole = true;
+    Append(std::string(kWholeField) + "\t" + pcm + "\n");
+  }
 }
 
 std::vector<std::string> CAudioJournal::Files() const {
@@ -324,6 +379,7 @@ void CAudioJournal::End(const std::set<std::string>& keep) {
   if (StillThere()) ::unlink(path_.c_str());
   Close();
   entries_.clear();
+  imports_.clear();
   folder_.clear();
 }
 
@@ -348,6 +404,10 @@ std::string RecoveredAudioText(const RecoveredAudio& recovered) {
            " in:\n\n";
     for (const std::string& folder : recovered.folders) text += folder + "\n";
     text += "\nFile > Import Audio File to Track brings them into a project.";
+    if (!recovered.incomplete.empty()) {
+      text += "\n\nIncomplete, because the program ended while it imported them (their files are gone):";
+      for (const std::string& name : recovered.incomplete) text += "\n" + name;
+    }
   }
   if (recovered.failed > 0) {
     if (!text.empty()) text += "\n\n";

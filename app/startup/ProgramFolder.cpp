@@ -147,7 +147,8 @@ std::string CProgramFolder::ShortageText() const {
                                                 what + " there."
                                           : "Tessiro could not copy " + what + " into the folder " + path_ + " (" +
                                                 why + ").";
-  return head + "\n\nIt runs without them now, and copies them there at a later start once it can.";
+  const char* them = kinds.size() == 1 ? "it" : "them";
+  return head + "\n\nIt runs without " + them + " now, and copies " + them + " there at a later start once it can.";
 }
 
 std::unique_ptr<CReportSink> CProgramFolder::QuietMissingFileReports() const {

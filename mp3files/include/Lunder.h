@@ -28,7 +28,8 @@
 // Threads: the caller's thread blocks reading LAME's output; both callbacks run
 // on it. Never call from the audio thread. Faults are reported through
 // ReportErrorDll; results: 1 done (also after a reported failure), 2 cancelled,
-// 3 the worker object could not be created, 4 no room to write the MP3 file.
+// 3 the worker object could not be created, 4 no room to write the MP3 file,
+// 5 nothing in the file LAME could decode.
 #pragma once
 
 #include "AudioQuality.h"
@@ -45,11 +46,15 @@ enum class LunderPriority { Lowest, Normal };
 constexpr unsigned int kLunderDone = 1;
 constexpr unsigned int kLunderCancelled = 2;
 constexpr unsigned int kLunderNoWorker = 3;
-// Encode: the MP3 file found no room (a full disk, a quota, the file-size
-// limit). Nothing was reported, LAME's own words included (it is the user's
-// situation, for the caller to tell); the destination is as it was, and
+// Encode: the MP3 file could not be written where it goes: no room (a full
+// disk, a quota, the file-size limit), or a folder that is gone or not the
+// user's to write. Nothing was reported, LAME's own words included (it is the
+// user's situation, for the caller to tell); the destination is as it was, and
 // *writeError, when given, holds the errno.
 constexpr unsigned int kLunderNotWritten = 4;
+// Decode: LAME found nothing it could decode in the file (it is no MP3 file,
+// or a damaged one) and gave no audio. Nothing was reported, for the caller to tell.
+constexpr unsigned int kLunderUnreadable = 5;
 
 class CLunder {
  public:

@@ -114,14 +114,13 @@ TEST_F(LameReal, CancelMidEncodeLeavesNoProcessAndNoFile) {
   EXPECT_EQ(platform::ListFolder(folder_.Path()), (std::vector<std::string>{"keep.mp3", "long.pcm"}));
 }
 
-TEST_F(LameReal, GarbageMp3IsReportedNotDecoded) {
+// No MP3 in the file is the file's kind, for the caller to tell: no report, no audio.
+TEST_F(LameReal, GarbageMp3IsUnreadableNotDecoded) {
   std::vector<uint8_t> garbage(5000);
   for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<uint8_t>(i * 31 + 7);
   WriteBytes(folder_ / "bad.mp3", garbage);
-  EXPECT_EQ(CLunder().Decode((folder_ / "bad.mp3").c_str(), RecordProgress, CaptureDecoded), kLunderDone);
-  const auto reports = Reports().Take();
-  ASSERT_EQ(reports.size(), 1u);
-  EXPECT_EQ(reports[0].report.title, "MP3Decoder");
+  EXPECT_EQ(CLunder().Decode((folder_ / "bad.mp3").c_str(), RecordProgress, CaptureDecoded), kLunderUnreadable);
+  EXPECT_TRUE(Reports().Take().empty());
   EXPECT_TRUE(Capture().blocks.empty());
   EXPECT_TRUE(NoChildProcesses());
 }

@@ -111,11 +111,12 @@ class WaveFromSox : public ::testing::Test {
     const std::vector<int16_t> decoded = DecodeFile(folder_ / "made.wav", &format);
     ASSERT_EQ(format.channels, channels);
     EXPECT_EQ(format.samplesPerSecond, static_cast<uint32_t>(rate));
-    // sox stops at the sample count it wrote; block codecs may add a block's padding.
-    ASSERT_GE(decoded.size(), reference.size());
-    ASSERT_LE(decoded.size(), reference.size() + 2048u * static_cast<size_t>(channels));
+    // sox gives its block codecs' padding too; the "fact" sox wrote ends our
+    // audio where the source did.
+    ASSERT_GE(reference.size(), source.size());
+    ASSERT_EQ(decoded.size(), source.size());
     int worst = 0;
-    for (size_t i = 0; i < reference.size(); ++i) worst = std::max(worst, std::abs(decoded[i] - reference[i]));
+    for (size_t i = 0; i < decoded.size(); ++i) worst = std::max(worst, std::abs(decoded[i] - reference[i]));
     EXPECT_LE(worst, tolerance);
   }
 

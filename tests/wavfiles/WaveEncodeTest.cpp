@@ -2,6 +2,8 @@
 // round trips through our reader and through sox, and a destination that is
 // never touched until the new file is complete.
 #include <gtest/gtest.h>
+
+#include <cerrno>
 #include <sys/stat.h>
 
 #include <cstring>
@@ -212,11 +214,12 @@ TEST_F(WaveEncode, SourceClaimingMoreThanItsBufferIsRefused) {
 TEST_F(WaveEncode, UnwritablePlacesAndBadRequestsAreReported) {
   const std::string nowhere = folder_ / "no/such/folder/out.wav";
   TheFeed().bytes = std::vector<uint8_t>(100, 1);
-  EXPECT_EQ(COmbrel().Encode(nowhere.c_str(), {44100, 2, 16}, FeedCallback), kOmbrelDone);
+  // A folder that is not there is the user's to hear of: its cause, no report.
+  int cause = 0;
+  EXPECT_EQ(COmbrel().Encode(nowhere.c_str(), {44100, 2, 16}, FeedCallback, &cause), kOmbrelNotWritten);
+  EXPECT_EQ(cause, ENOENT);
   auto reports = Reports().Take();
-  ASSERT_EQ(reports.size(), 1u);
-  EXPECT_EQ(reports[0].report.title, "WaveEncoder");
-  EXPECT_EQ(reports[0].report.line, 138);
+  EXPECT_TRUE(reports.empty());
   EXPECT_EQ(TheFeed().calls, 0u);
 
   EXPECT_EQ(COmbrel().Encode(path_.c_str(), {44100, 2, 16}, nullptr), kOmbrelDone);

@@ -82,11 +82,12 @@ TEST_F(WaveHostile, DamagedHeadersAreRefusedWithTheirReason) {
   EXPECT_TRUE(Capture().blocks.empty());
 }
 
-TEST_F(WaveHostile, UnknownCodecIsReportedAsNotConvertible) {
+// A codec the converter does not know is the file's kind, for the caller to tell: no report.
+TEST_F(WaveHostile, UnknownCodecIsUnreadableUnreported) {
   EXPECT_EQ(DecodeBytes(MakeRiffWave({{"fmt ", FormatBody(0x1234, 2, 44100, 16)}, {"data", std::vector<uint8_t>(400, 1)}})),
-            kOmbrelDone);
+            kOmbrelUnreadable);
   EXPECT_TRUE(Capture().blocks.empty());
-  ExpectOneReport("WaveDecoder", "WAV format 0x1234 cannot be converted");
+  EXPECT_TRUE(Reports().Take().empty());
 }
 
 TEST_F(WaveHostile, MissingFileAndMissingCallbackAreReported) {
@@ -147,7 +148,8 @@ TEST_F(WaveHostile, RandomDamageToAValidFileNeverCrashes) {
     std::vector<uint8_t> bytes = whole;
     // Damage a few bytes of the header region, where the walker and converter look.
     for (int k = 0; k < 1 + round % 4; ++k) bytes[random() % 120] = static_cast<uint8_t>(random());
-    ASSERT_EQ(DecodeBytes(bytes), kOmbrelDone);
+    const unsigned int result = DecodeBytes(bytes);
+    ASSERT_TRUE(result == kOmbrelDone || result == kOmbrelUnreadable) << result;
     EXPECT_LE(Capture().AllSamples16().size(), 6000u);
     Reports().Take();
   }

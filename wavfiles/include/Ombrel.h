@@ -20,7 +20,9 @@
 // here may be called from the audio thread (it reads and writes files).
 // Faults are reported through ReportErrorDll; results cross the boundary as
 // status codes: 1 done (also after a reported failure), 2 cancelled by the
-// callback, 3 the worker object could not be created, 4 no room to write.
+// callback, 3 the worker object could not be created, 4 no room to write, 5
+// audio the decoder cannot read whole. A compressed file's "fact" length is
+// honoured: what its last block holds beyond it is not audio.
 #pragma once
 
 #include <cstdint>
@@ -53,10 +55,16 @@ using OmbrelEncodeCallback = void (*)(unsigned char* buffer, OmbrelByteCount cap
 constexpr unsigned int kOmbrelDone = 1;
 constexpr unsigned int kOmbrelCancelled = 2;
 constexpr unsigned int kOmbrelNoWorker = 3;
-// Encode: the file found no room (a full disk, a quota, the file-size limit).
-// Nothing was reported (it is the user's situation, for the caller to tell),
-// the destination is as it was, and *writeError, when given, holds the errno.
+// Encode: the file could not be written where it goes: no room (a full disk, a
+// quota, the file-size limit), or a folder that is gone or not the user's to
+// write. Nothing was reported (it is the user's situation, for the caller to
+// tell), the destination is as it was, and *writeError, when given, holds the errno.
 constexpr unsigned int kOmbrelNotWritten = 4;
+// Decode: the file's audio is of a kind the codec cannot read whole (a
+// compressed format it cannot convert, or one whose conversion stops short of
+// the audio the file holds). Nothing was reported; what the callback received
+// must be dropped.
+constexpr unsigned int kOmbrelUnreadable = 5;
 
 class COmbrel {
  public:

@@ -301,7 +301,9 @@ TEST_F(ExportTest, AnExportOntoAFullDiskSaysSoPlainlyAndKeepsTheOldFile) {
     EXPECT_EQ((app.get()->*c.command)(), status::kFaultReported);
     seams.ui.CheckDone();
     EXPECT_TRUE(Reports().Take().empty());
-    if (c.existed) EXPECT_EQ(ReadBytes(path), kept);
+    if (c.existed) {
+      EXPECT_EQ(ReadBytes(path), kept);
+    }
     EXPECT_EQ(platform::ListFolder(full), before) << "no half-written file left";
     EXPECT_TRUE(NoChildProcesses());
   }

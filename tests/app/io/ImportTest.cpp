@@ -58,18 +58,70 @@ TEST_F(ImportTest, TwoImportsInARowGiveWhatEachGivesAlone) {
   EXPECT_NEAR(static_cast<double>(firstB.size()), 66150.0, 1.0);
 }
 
-TEST_F(ImportTest, EmptyOrUnreadableFilesAreRefusedAndLeaveNothing) {
-  WriteBytes(audio / "empty.wav", {});
-  WriteBytes(audio / "noise.wav", std::vector<uint8_t>(5000, 0x5A));
-  for (const char* name : {"empty.wav", "noise.wav"}) {
-    EXPECT_EQ(Import(Target::Editor, audio / name), status::kFaultReported) << name;
-    EXPECT_FALSE(Reports().Take().empty()) << name;
+// Files are told by what they hold, not by their names: a WAV or an MP3 under
+// either name imports; anything else is refused in one box that says which
+// file and what it is, with no fault report and nothing left behind.
+TEST_F(ImportTest, BadFilesAreRefusedSayingWhatTheyAreAndLeaveNothing) {
+  const std::vector<int16_t> staircase = Staircase(50000, 2);
+  const std::vector<uint8_t> wave = MakePcmWave(AudioQuality{44100, 2, 16}, Pcm16Bytes(staircase));
+  auto riff = [](const char* form, const char* kind) {
+    const std::string head = std::string(form) + std::string("\x24\0\0\0", 4) + kind;
+    std::vector<uint8_t> bytes(head.begin(), head.end());
+    bytes.resize(600, 0x11);
+    return bytes;
+  };
+  const std::string text = "Dear diary,\nthis is not audio.\n";
+  std::vector<uint8_t> noise(5000);
+  for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<uint8_t>(i * 7 + 1);
+  // What the stand-in for LAME decodes an MP3 into.
+  const std::string decoded = WriteWave("decoded.wav", 44100, 2, staircase);
+  std::vector<uint8_t> mp3 = {'I', 'D', '3', 3, 0, 0, 0, 0, 0, 0};
+  mp3.resize(400, 0);
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    std::string what;  // "": it imports; else what the refusal says the file is
+  } cases[] = {
+      {"empty.wav", {}, "it is empty"},
+      {"noise.wav", noise, "it is neither a WAV nor an MP3 file"},
+      {"diary.wav", std::vector<uint8_t>(text.begin(), text.end()), "it is a text file, not an audio file"},
+      {"diary.mp3", std::vector<uint8_t>(text.begin(), text.end()), "it is a text file, not an audio file"},
+      {"big.wav", riff("RF64", "WAVE"), "it is an RF64 file (a WAV file of more than 4 GB), which Tessiro cannot read"},
+      {"song.wav", riff("FORM", "AIFF"), "it is an AIFF file, not a WAV or MP3 file"},
+      {"noformat.wav", MakeRiffWave({{"data", std::vector<uint8_t>(400, 1)}}),
+       "it is a WAV file whose header is damaged"},
+      {"codec.wav", MakeRiffWave({{"fmt ", FormatBody(0x1234, 2, 44100, 16)}, {"data", std::vector<uint8_t>(400, 1)}}),
+       "it is a WAV file of audio in format 0x1234, which Tessiro cannot read"},
+      {"mpeg.wav", MakeRiffWave({{"fmt ", FormatBody(0x0055, 2, 44100, 16, 1, 16000)}, {"data", std::vector<uint8_t>(400, 1)}}),
+       "it is a WAV file of MP3 audio that Tessiro cannot read whole"},
+      {"wave.mp3", wave, ""},
+      {"mp3.wav", mp3, ""},
+  };
+  CProgramStub lame("lame", "cat '" + decoded + "'");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = audio / c.name;
+    WriteBytes(path, c.bytes);
+    if (c.what.empty()) {
+      EXPECT_EQ(ImportSamples(Target::Editor, path), staircase);
+      app->ClearEditor();
+      continue;
+    }
+    const size_t steps = app->undoList.GetCount();
+    const std::vector<std::string> before = TempAudio();
+    EXPECT_EQ(Import(Target::Track, path, "Cannot import " + path + ": " + c.what + ". Nothing was imported."),
+              status::kNothingDone);
+    EXPECT_TRUE(Reports().Take().empty());
+    EXPECT_EQ(app->undoList.GetCount(), steps);
+    EXPECT_EQ(TempAudio(), before);
   }
+  EXPECT_EQ(app->project.projectEnd, 0u);
+  // A WAV of no frames imports as nothing, with a notice.
   WriteBytes(audio / "nodata.wav", MakePcmWave(AudioQuality{44100, 2, 16}, {}));
-  EXPECT_EQ(Import(Target::Track, audio / "nodata.wav", kNoSize), status::kNothingDone);
-  EXPECT_EQ(TempAudio(), std::vector<std::string>{});
-  EXPECT_EQ(app->undoList.GetCount(), 0u);
-  EXPECT_EQ(app->editorSource, EditorSourceNothing);
+  EXPECT_EQ(Import(Target::Track, audio / "nodata.wav",
+                   audio / "nodata.wav" + " holds no audio: its data chunk is empty. Nothing was imported."),
+            status::kNothingDone);
+  EXPECT_TRUE(Reports().Take().empty());
 }
 
 TEST_F(ImportTest, AFileCutShortImportsWhatItHoldsAndSaysSoOnce) {
@@ -89,14 +141,19 @@ TEST_F(ImportTest, AnMp3ImportWhoseDecoderFailsPartWayIsMissingOrIsCancelledLeav
   const std::vector<int16_t> samples = Staircase(600000, 2);
   const std::string wave = WriteWave("decoded.wav", 44100, 2, samples);
   const std::string mp3 = audio / "song.mp3";
-  WriteBytes(mp3, {1, 2, 3});
+  WriteBytes(mp3, {'I', 'D', '3', 3, 0, 0, 0, 0, 0, 0});
   struct Case {
     const char* name;
     std::string lame;  // "": not installed
     int cancelAtPump;
     int status;
     size_t reports;
+    std::string box = "";
   } cases[] = {
+      {"finds no MP3 in it", "echo \"Error reading headers in mp3 input file\" >&2\nexit 255", 0,
+       status::kNothingDone, 0,
+       "Cannot import " + mp3 + ": it looks like an MP3 file, but it holds no audio the MP3 decoder can read. "
+       "Nothing was imported."},
       {"fails part way", "head -c 1000044 '" + wave + "'\nexit 1", 0, status::kFaultReported, 1},
       {"ends short of its header", "head -c 1000044 '" + wave + "'", 0, status::kFaultReported, 1},
       {"missing", "", 0, status::kFaultReported, 1},
@@ -107,7 +164,7 @@ TEST_F(ImportTest, AnMp3ImportWhoseDecoderFailsPartWayIsMissingOrIsCancelledLeav
     SCOPED_TRACE(c.name);
     CProgramStub lame("lame", c.lame);
     if (c.cancelAtPump > 0) seams.progress.CancelAtPump(c.cancelAtPump, &app->progressWindow);
-    EXPECT_EQ(Import(Target::Editor, mp3), c.status);
+    EXPECT_EQ(Import(Target::Editor, mp3, c.box), c.status);
     EXPECT_EQ(Reports().Take().size(), c.reports);
     EXPECT_EQ(app->GetEditorSegment(), nullptr);
     EXPECT_EQ(app->undoList.GetCurrent(), nullptr);

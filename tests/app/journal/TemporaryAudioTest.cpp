@@ -386,6 +386,68 @@ TEST_F(TemporaryAudioTest, WhatADeadRunMadeComesBackAsWaveFilesOnceAndNothingEls
   EXPECT_EQ(platform::ListFolder(folder).size(), 2u);
 }
 
+// An import's audio is a copy of the file imported: after a dead run it comes
+// back only when that file is gone, and is said to be incomplete when the
+// import had not finished. The program notes both as it imports.
+TEST_F(TemporaryAudioTest, ADeadRunsImportsComeBackOnlyWhenTheirFilesAreGoneAndSayWhenIncomplete) {
+  const std::vector<uint8_t> audioBytes = Ramp(44100 * 4, 3);
+  const std::string kept = audio / "kept.wav";
+  tessiro::test::WriteBytes(kept, {1, 2, 3});
+  const std::string gone = audio / "gone.wav";  // never there: the user moved or deleted it
+  struct Case {
+    const char* name;
+    std::string source;
+    bool whole;
+    bool recovered;
+  } cases[] = {
+      {"QRVD_20240102030405_11", kept, true, false},
+      {"QRVD_20240102030405_12", kept, false, false},
+      {"QRVD_20240102030405_13", gone, true, true},
+      {"QRVD_20240102030405_14", gone, false, true},
+      {"QRVD_20240102030405_15", "", false, true},  // a take: no import at all
+  };
+  {
+    CAudioJournal dead;
+    ASSERT_TRUE(dead.Begin(Temp()));
+    for (const Case& c : cases) {
+      const std::string pcm = Temp() + "/" + c.name + ".pcm";
+      if (!c.source.empty()) dead.NoteImport(pcm, c.source);
+      dead.Note(pcm, Temp() + "/" + c.name + ".pek", 2);
+      tessiro::test::WriteBytes(pcm, audioBytes);
+      tessiro::test::WriteBytes(Temp() + "/" + c.name + ".pek", {1, 2, 3, 4});
+      if (c.whole) dead.NoteImportWhole(pcm);
+    }
+  }
+  const std::string name = Journals().at(0);
+  const std::string stamp = name.substr(std::string("qvk_run_").size(), 14);
+  const std::string folder = audio / ("qvk_recovered/" + stamp.substr(0, 4) + "-" + stamp.substr(4, 2) + "-" +
+                                      stamp.substr(6, 2) + "_" + stamp.substr(8, 2) + "-" + stamp.substr(10, 2) +
+                                      "-" + stamp.substr(12, 2));
+  seams.ui.ExpectBox("Tessiro did not end properly the last time it ran. The audio it had recorded or made and not "
+                     "saved is kept as 3 WAV files of up to 1.0 seconds each in:\n\n" +
+                     folder +
+                     "\n\nFile > Import Audio File to Track brings them into a project.\n\nIncomplete, because the "
+                     "program ended while it imported them (their files are gone):\nQRVD_20240102030405_14-"
+                     "incomplete.wav");
+  StartApp();
+  EXPECT_EQ(platform::ListFolder(folder),
+            (std::vector<std::string>{"QRVD_20240102030405_13.wav", "QRVD_20240102030405_14-incomplete.wav",
+                                      "QRVD_20240102030405_15.wav"}));
+  for (const Case& c : cases) EXPECT_FALSE(Exists(Temp() + "/" + c.name + ".pcm")) << c.name;
+
+  // This run notes its own import as it goes, and once it is whole.
+  std::vector<int16_t> samples(100000);
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int16_t>(i);
+  const std::string source = WriteBytes("song.wav", MakePcmWave({44100, 2, 16}, Pcm16Bytes(samples)));
+  seams.ui.ExpectFile(source);
+  ASSERT_EQ(app->ImportAudioToEditor(), status::kDone);
+  const std::string pcm = app->GetEditorSegment()->GetPcmFileName();
+  const std::vector<uint8_t> bytes = ReadBytes(Temp() + "/" + Journals().at(0));
+  const std::string journal(bytes.begin(), bytes.end());
+  EXPECT_NE(journal.find("import\t" + pcm + "\t" + source + "\n"), std::string::npos) << journal;
+  EXPECT_NE(journal.find("whole\t" + pcm + "\n"), std::string::npos) << journal;
+}
+
 TEST_F(TemporaryAudioTest, AnotherRunningProgramsAudioIsNeitherRecoveredNorDeleted) {
   platform::CreateFolder(Temp());
   CAudioJournal live;

@@ -207,7 +207,7 @@ TEST_F(AppTest, AFullProgramFolderHoldsWholeShippedFilesOrNoneSaysSoOnceAndFills
   ExpectFirstStart(audio.Path());
   ASSERT_TRUE(Start());
   EXPECT_NE(shown.find("the intro project"), std::string::npos) << shown;
-  EXPECT_NE(shown.find("It runs without them now"), std::string::npos) << shown;
+  EXPECT_NE(shown.find(" now, and copies "), std::string::npos) << shown;
   // Neither the metronome nor the intro adds a fault report of its own.
   EXPECT_TRUE(Reports().Take().empty());
   EXPECT_EQ(app->loopBank.GetCount(), 0);
