@@ -44,6 +44,13 @@ case $cmd in
     [[ -S $dir/pipewire-0 ]] || { echo "pipewire did not start: $(cat "$dir/pipewire.log")" >&2; exit 1; }
     setsid wireplumber >"$dir/wireplumber.log" 2>&1 </dev/null &
     echo $! >"$dir/wireplumber.pid"
+    # Ready once the session manager has chosen the null sink as the default.
+    for _ in $(seq 200); do
+      pw-metadata -n default 0 default.audio.sink 2>/dev/null | grep -q tess-sink && exit 0
+      sleep 0.05
+    done
+    echo "the session manager chose no default sink: $(cat "$dir/wireplumber.log")" >&2
+    exit 1
     ;;
   kill)
     end wireplumber 9
