@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <set>
 
 #include "Messages.h"
 #include "pro.h"
@@ -58,38 +59,47 @@ std::string CProApp::MissingDeviceText(bool input, const std::string& name) {
 }
 
 bool CProApp::ReadyOutput(const char* noOutputText) {
-  if (outputOpen && devices.IsOutputOpen()) return true;
-  RefreshDevices();
-  if (devices.GetOutputDeviceCount() == 0) {
-    services.ui.Inform(noOutputText);
-    return false;
+  if (!outputOpen || !devices.IsOutputOpen()) {
+    RefreshDevices();
+    if (devices.GetOutputDeviceCount() == 0) {
+      services.ui.Inform(noOutputText);
+      return false;
+    }
+    if (!devices.IsOutputPresent(outputDevice)) {
+      services.ui.Inform(MissingDeviceText(false, EntryName(devices.outputDevices[outputDevice])));
+      return false;
+    }
   }
-  if (!devices.IsOutputPresent(outputDevice)) {
-    services.ui.Inform(MissingDeviceText(false, EntryName(devices.outputDevices[outputDevice])));
-    return false;
-  }
-  // A device that is there and still does not open is reported by the device library.
+  // Opened anew for every start, as the inputs are: a stream whose sound server
+  // went away while it stood idle can look as if nothing had happened. A device
+  // that is there and still does not open is reported by the device library.
   return InitOutput() == status::kDone;
 }
 
 bool CProApp::ReadyInputs(const std::vector<int32_t>& virtualInputs) {
   bool refreshed = false;
+  std::set<int> opened;
   for (const int32_t input : virtualInputs) {
     const int physical = input / 3;
-    if (devices.IsInputOpen(physical)) continue;
-    if (!refreshed) {
-      RefreshDevices();
-      refreshed = true;
+    if (opened.count(physical)) continue;
+    if (!devices.IsInputOpen(physical)) {
+      if (!refreshed) {
+        RefreshDevices();
+        refreshed = true;
+      }
+      if (physical < 0 || physical >= devices.GetInputPhysicalDeviceCount()) {
+        services.ui.Inform(kNoInputText);
+        return false;
+      }
+      if (!devices.IsPhysicalInputPresent(physical)) {
+        services.ui.Inform(MissingDeviceText(true, EntryName(devices.physicalInputDevices[physical])));
+        return false;
+      }
     }
-    if (physical < 0 || physical >= devices.GetInputPhysicalDeviceCount()) {
-      services.ui.Inform(kNoInputText);
-      return false;
-    }
-    if (!devices.IsPhysicalInputPresent(physical)) {
-      services.ui.Inform(MissingDeviceText(true, EntryName(devices.physicalInputDevices[physical])));
-      return false;
-    }
-    if (!devices.IsInputOpen(physical) && devices.ReopenInput(physical) != 1) return false;
+    // Opened anew for every recording: a capture stream whose sound server went
+    // away while it stood idle can look as if nothing had happened.
+    if (devices.ReopenInput(physical) != 1) return false;
+    opened.insert(physical);
   }
   return true;
 }

@@ -26,6 +26,9 @@ constexpr auto kPumpPeriod = std::chrono::milliseconds(4);
 // failed for good (the card was pulled out, the sound server is gone); trouble
 // that passes is over sooner.
 constexpr auto kDeviceGiveUp = std::chrono::milliseconds(500);
+// Before the first frame has gone through, a sound server that has just come
+// back (or a busy machine) may take longer to take the stream on.
+constexpr auto kFirstFrameGiveUp = std::chrono::milliseconds(3000);
 
 void SilentErrorHandler(const char*, int, const char*, int, const char*, ...) {}
 
@@ -80,15 +83,15 @@ bool SetFormat(snd_pcm_t* pcm, const WaveFormat& format, bool apply) {
   return snd_pcm_sw_params(pcm, sw) >= 0;
 }
 
-// Whether an idle stream still works: one whose server or card went away
-// stays broken however often it is prepared.
+// Whether an idle stream has gone wrong: nothing runs on it, so nothing of
+// ours can have overrun it; its server or card went away (a stream of a
+// server that is gone even prepares again as if nothing had happened).
 bool IdleStreamBroken(snd_pcm_t* pcm) {
   switch (snd_pcm_state(pcm)) {
     case SND_PCM_STATE_XRUN:
     case SND_PCM_STATE_SUSPENDED:
     case SND_PCM_STATE_DISCONNECTED:
-      snd_pcm_prepare(pcm);
-      return snd_pcm_state(pcm) != SND_PCM_STATE_PREPARED;
+      return true;
     default:
       return false;
   }
@@ -344,7 +347,9 @@ class CAlsaOut final : public CWaveOut {
       }
       // An underrun that is prepared away every time and never lets a frame
       // through again is a server or card that is gone.
-      if (failing_ && !lost_ && SteadyClock::now() - failingSince_ >= kDeviceGiveUp) Lose();
+      if (failing_ && !lost_ && SteadyClock::now() - failingSince_ >= (played_ > 0 ? kDeviceGiveUp : kFirstFrameGiveUp)) {
+        Lose();
+      }
       UpdatePlayed();
     }
     return !entries_.empty();
@@ -510,7 +515,7 @@ class CAlsaIn final : public CWaveIn {
       fill_ += static_cast<uint32_t>(got) * frameBytes_;
       if (queue_.front()->bufferLength - fill_ < frameBytes_) FinishHead();
     }
-    if (failing_ && SteadyClock::now() - failingSince_ >= kDeviceGiveUp) {
+    if (failing_ && SteadyClock::now() - failingSince_ >= (captured_ > 0 ? kDeviceGiveUp : kFirstFrameGiveUp)) {
       // Nobody would hear of it otherwise: the take would just stop growing.
       lost_ = true;
       if (notify_) notify_->Post(kWaveInFailed);

@@ -114,6 +114,19 @@ class SoundServerTest : public TransportTest {
     return peak;
   }
 
+  // Each of the four armed tracks holds takes takes, every one longer than a second.
+  void ExpectTakesLongerThanASecond(size_t takes) {
+    for (int track = 0; track < 4; ++track) {
+      CAudioSnippetList& snippets = Track(track)->Snippets();
+      ASSERT_EQ(snippets.GetCount(), takes) << "track " << track;
+      snippets.ResetIterator();
+      snippets.SetWindow(0, 0xFFFFFFFF);
+      for (CAudioSnippet* s = nullptr; snippets.GetNextSnippet(&s) == 1 && s;) {
+        EXPECT_GT(s->length, 44100u) << "track " << track;
+      }
+    }
+  }
+
   std::string runtime_;
   std::string monitorFile_;
   pid_t monitorPid_ = 0;
@@ -156,6 +169,20 @@ TEST_F(SoundServerTest, KilledWhilePlayingStopsSaysSoOnceAndTheNextPlaySoundsAga
   app->OnStopProject();
   StopMonitor();
   EXPECT_GT(Peak(), kAmplitude * 9 / 10) << "nothing reached the sink after the restart";
+
+  // Killed and back while nothing plays: the next Play finds the old stream
+  // dead and opens a new one, without a word.
+  ASSERT_TRUE(Server("kill"));
+  Pump(1000);
+  ASSERT_TRUE(Server("start"));
+  StartMonitor();
+  app->OnPlayProject();
+  ASSERT_EQ(app->playing.load(), 1);
+  Pump(1500);
+  EXPECT_EQ(app->playing.load(), 1);
+  app->OnStopProject();
+  StopMonitor();
+  EXPECT_GT(Peak(), kAmplitude * 9 / 10) << "nothing reached the sink after a crash while idle";
   EXPECT_TRUE(TakeReports().empty());
 }
 
@@ -199,15 +226,20 @@ TEST_F(SoundServerTest, KilledWhileRecordingKeepsTheTakesSaysSoOnceAndTheNextTak
   Pump(1500);
   app->OnRecordingWindowStop();
   ASSERT_EQ(app->undoList.GetCount(), 2u);
-  for (int track = 0; track < 4; ++track) {
-    CAudioSnippetList& snippets = Track(track)->Snippets();
-    ASSERT_EQ(snippets.GetCount(), 2u) << "track " << track;
-    snippets.ResetIterator();
-    snippets.SetWindow(0, 0xFFFFFFFF);
-    uint32_t shortest = UINT32_MAX;
-    for (CAudioSnippet* s = nullptr; snippets.GetNextSnippet(&s) == 1 && s;) shortest = std::min(shortest, s->length);
-    EXPECT_GT(shortest, 44100u) << "track " << track;
-  }
+  ExpectTakesLongerThanASecond(2);
+
+  // Killed and back while nothing records: the next Record opens output and
+  // input anew, without a word, and its takes are whole too.
+  ASSERT_TRUE(Server("kill"));
+  Pump(1000);
+  ASSERT_TRUE(Server("start"));
+  app->OnRecordProject();
+  ASSERT_EQ(app->recording.load(), 1);
+  Pump(1500);
+  EXPECT_EQ(app->recording.load(), 1);
+  app->OnRecordingWindowStop();
+  ASSERT_EQ(app->undoList.GetCount(), 3u);
+  ExpectTakesLongerThanASecond(3);
   EXPECT_TRUE(TakeReports().empty());
 }
 
