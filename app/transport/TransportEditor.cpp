@@ -507,29 +507,11 @@ void CProApp::StopInputMonitoring() {
 }
 
 void CProApp::StopAllForClose() {
-  switch (runKind_) {
-    case RunKind::Project:
-      // Closing keeps a take under way, as the recording window's Stop would.
-      if (recordingWindow.active) {
-        OnRecordingWindowStop();
-      } else {
-        OnStopProject();
-      }
-      break;
-    case RunKind::Editor:
-      OnStopPlayback();
-      break;
-    case RunKind::Preview:
-      StopLoopPreview();
-      break;
-    case RunKind::EditorRecording:
-      FinishEditorRecording();
-      break;
-    case RunKind::Monitor:
-      StopInputMonitoring();
-      break;
-    case RunKind::None:
-      break;
+  // Closing keeps a take under way, as the recording window's Stop would.
+  if (runKind_ == RunKind::Monitor) {
+    StopInputMonitoring();
+  } else {
+    StopRunKeepingTakes();
   }
   if (recordSegmentWindow.open) CancelEditorRecording();
 }
