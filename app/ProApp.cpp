@@ -172,6 +172,8 @@ bool CProApp::InitInstance(const StartupOptions& options) {
     if (CheckAudioFolderLength(folder) == FolderCheck::Accepted) platform::CreateFolder(folder);
     config.ApplyFirstStartDefaults(folder, device);
     configFilled_ = true;
+    // A plain state, not a fault: the program runs, and uses a device once one comes.
+    if (devices.GetOutputDeviceCount() == 0) services.ui.Inform(kNoSoundDeviceText);
     if (IsDevicePresent("M-AUDIO")) services.ui.Request(MAudioFoundRequest{});
     if (!TakeUsableAudioFolder(folder)) return false;
   } else if (audioFolderAbandoned_) {
@@ -207,6 +209,7 @@ bool CProApp::InitInstance(const StartupOptions& options) {
   }
   progressWindow.SetPercent(70);
 
+  devices.UpdateDeviceLostCallback(&DeviceLostCallback);
   InitOutput();
   int inputs = std::min<int>(devices.GetInputPhysicalDeviceCount(), kMaxPhysicalInputs);
   for (int i = 0; i < inputs; ++i) devices.SetupPhysicalInput(i, 44100, 16);

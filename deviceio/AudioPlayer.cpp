@@ -76,6 +76,7 @@ unsigned int CAudioPlayer::Open(int32_t deviceId, int16_t bitsPerSample, int32_t
   bytesPerSecond_ = samplesPerSecond * (bitsPerSample / 8) * 2;
   fillCallback_.store(fill);
   startTime_ = 0;
+  deviceId_ = deviceId;
 
   platform::WaveFormat format;
   format.channels = 2;
@@ -144,6 +145,7 @@ void CAudioPlayer::Start(uint32_t run) {
   if (!Settle()) return;
   run_ = run;
   watch_.Reset();
+  lostTold_ = false;
   if (!device_ || bufferCount_ == 0) {
     // Nothing can play; the run ends at once rather than leave the transport
     // waiting for an end that would never come.
@@ -200,6 +202,9 @@ void CAudioPlayer::OnMessage(const platform::ThreadMessage& message) {
       break;
     case platform::kWaveOutDone:
       if (state_ == kPlaying) OnBufferDone();
+      break;
+    case platform::kWaveOutFailed:
+      if (state_ == kPlaying) OnDeviceLost();
       break;
     case kEndCheckMessage:
       if (state_ == kPlaying && message.param == run_.load()) CheckEnd();
@@ -282,8 +287,20 @@ void CAudioPlayer::FillBuffer(int index) {
   lastFillTick_ = system_->TickCount();
 }
 
+void CAudioPlayer::OnDeviceLost() {
+  if (lostTold_) return;
+  lostTold_ = true;
+  if (PobixDeviceLostCallback lost = lostCallback_.load()) {
+    lost("playback", deviceId_);
+  } else {
+    // Nothing more will be heard of this run: it ends as at the end of its audio.
+    watch_.NotifyEnd(kLineEndMissing);
+  }
+}
+
 bool CAudioPlayer::CheckDropout() {
-  if (lastFillTick_ == 0) return false;
+  // Fills that come late once the device has gone tell nothing of this machine.
+  if (lastFillTick_ == 0 || lostTold_) return false;
   watch_.Count(system_->TickCount() - lastFillTick_ > lateThreshold_);
   return watch_.CheckDropout();
 }

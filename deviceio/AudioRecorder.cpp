@@ -126,6 +126,12 @@ unsigned int CAudioRecorder::Open(int32_t deviceId, int32_t samplesPerSecond, in
   return 0;
 }
 
+unsigned int CAudioRecorder::Reopen() {
+  Sync();
+  if (device_ && Close() != 1) return 0;
+  return Open(deviceId_, samplesPerSecond_, bitsPerSample_);
+}
+
 unsigned int CAudioRecorder::Close() {
   if (!device_) return 1;
   device_->Reset();
@@ -272,8 +278,15 @@ void CAudioRecorder::OnMessage(const platform::ThreadMessage& message) {
       if (state_ == kRecording && inputCount_ > 0) StopOnThread(false);
       break;
     case platform::kWaveInFailed:
-      // The device has gone: nothing more will come, which is a dropout of its own.
-      if (Live() && !starved_ && watch_.DeviceLost()) starved_ = true;
+      // The device has gone: nothing more will come. Told as such when someone
+      // listens, else as a dropout of its own.
+      if (!Live() || starved_) break;
+      if (PobixDeviceLostCallback lost = lostCallback_.load()) {
+        starved_ = true;
+        lost("recording", deviceId_);
+      } else if (watch_.DeviceLost()) {
+        starved_ = true;
+      }
       break;
     default:
       break;

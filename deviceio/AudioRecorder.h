@@ -71,6 +71,11 @@ class CAudioRecorder {
   void SetStopEvent(platform::CEvent* event) { stopEvent_ = event; }
   void SetEndOfAudioCallback(PobixNotifyCallback end) { watch_.SetEndOfAudioCallback(end); }
   void SetDropoutCallback(PobixDropoutCallback dropout) { watch_.SetDropoutCallback(dropout); }
+  void SetDeviceLostCallback(PobixDeviceLostCallback lost) { lostCallback_.store(lost); }
+  // No device is open, or the one open went away (caller's thread, while stopped).
+  bool DeviceFailed() const { return !device_ || device_->Failed(); }
+  // Closes the device and opens it again, as Open says (caller's thread, while stopped).
+  unsigned int Reopen();
   void SetInternalLogging(int32_t logging) { internalLogging_ = logging; }
 
   // Caller's thread: returns once the run has begun on the recorder's thread (a
@@ -147,6 +152,7 @@ class CAudioRecorder {
   std::shared_ptr<platform::CWaveSystem> system_;
   platform::CMessageThread thread_;
   std::unique_ptr<platform::CWaveIn> device_;
+  std::atomic<PobixDeviceLostCallback> lostCallback_{nullptr};
   CAudioPlayer* player_ = nullptr;
 
   // The run begun last, and the latest run asked to stop.

@@ -54,32 +54,54 @@ CPobix::~CPobix() {
   for (auto& recorder : recorders) recorder.reset();
 }
 
+uint32_t CPobix::TrialOpenInput(uint32_t deviceId) {
+  std::unique_ptr<platform::CWaveIn> trial;
+  const uint32_t result = waveSystem_->OpenInput(deviceId, DeviceFormat(), nullptr, trial);
+  if (trial) trial->Close();
+  return result;
+}
+
+bool CPobix::AddPhysicalInputEntry(uint32_t deviceId, const std::string& name) {
+  if (inputPhysicalDeviceCount >= kPobixMaxPhysicalInputs) return false;
+  static const char* const kSuffixes[3] = {"%s (%d) - Stereo", "%s (%d) - Left Channel", "%s (%d) - Right Channel"};
+  const int p = inputPhysicalDeviceCount;
+  physicalInputDevices[p].deviceId = static_cast<int32_t>(deviceId);
+  SetName(physicalInputDevices[p], name);
+  const std::string cut = name.substr(0, kNameCut);
+  for (const char* suffix : kSuffixes) {
+    PobixDevice& entry = inputDevices[inputDeviceCount];
+    entry.deviceId = p;
+    entry.ordinal = inputDeviceCount;
+    std::snprintf(entry.name, sizeof entry.name, suffix, cut.c_str(), p);
+    ++inputDeviceCount;
+  }
+  inputPresent_[p] = true;
+  ++inputPhysicalDeviceCount;
+  return true;
+}
+
+bool CPobix::AddOutputEntry(uint32_t deviceId, const std::string& name) {
+  if (outputDeviceCount >= kPobixMaxOutputs) return false;
+  const int k = outputDeviceCount;
+  PobixDevice& entry = outputDevices[k];
+  entry.deviceId = static_cast<int32_t>(deviceId);
+  entry.ordinal = k;
+  std::snprintf(entry.name, sizeof entry.name, "%s (%d)", name.substr(0, kNameCut).c_str(), k);
+  outputPresent_[k] = true;
+  ++outputDeviceCount;
+  ++outputPhysicalDeviceCount;
+  return true;
+}
+
 unsigned int CPobix::InitInputDeviceList() {
   inputDeviceCount = 0;
   inputPhysicalDeviceCount = 0;
   const uint32_t count = waveSystem_->InputCount();
-  static const char* const kSuffixes[3] = {"%s (%d) - Stereo", "%s (%d) - Left Channel", "%s (%d) - Right Channel"};
   for (uint32_t d = 0; d < count && d < kPobixMaxVirtualInputs && inputPhysicalDeviceCount < kPobixMaxPhysicalInputs;
        ++d) {
     std::string name;
-    if (waveSystem_->GetInputName(d, name) != platform::kWaveOk) continue;
-    std::unique_ptr<platform::CWaveIn> trial;
-    if (waveSystem_->OpenInput(d, DeviceFormat(), nullptr, trial) != platform::kWaveOk) continue;
-    trial->Close();
-    trial.reset();
-
-    const int p = inputPhysicalDeviceCount;
-    physicalInputDevices[p].deviceId = static_cast<int32_t>(d);
-    SetName(physicalInputDevices[p], name);
-    const std::string cut = name.substr(0, kNameCut);
-    for (const char* suffix : kSuffixes) {
-      PobixDevice& entry = inputDevices[inputDeviceCount];
-      entry.deviceId = p;
-      entry.ordinal = inputDeviceCount;
-      std::snprintf(entry.name, sizeof entry.name, suffix, cut.c_str(), p);
-      ++inputDeviceCount;
-    }
-    ++inputPhysicalDeviceCount;
+    if (waveSystem_->GetInputName(d, name) != platform::kWaveOk || TrialOpenInput(d) != platform::kWaveOk) continue;
+    AddPhysicalInputEntry(d, name);
   }
   return 0;
 }
@@ -92,15 +114,78 @@ unsigned int CPobix::InitOutputDeviceList() {
     std::string name;
     if (waveSystem_->GetOutputName(d, name) != platform::kWaveOk) continue;
     if (waveSystem_->QueryOutputFormat(d, DeviceFormat()) != platform::kWaveOk) continue;
-    const int k = outputDeviceCount;
-    PobixDevice& entry = outputDevices[k];
-    entry.deviceId = static_cast<int32_t>(d);
-    entry.ordinal = k;
-    std::snprintf(entry.name, sizeof entry.name, "%s (%d)", name.substr(0, kNameCut).c_str(), k);
-    ++outputDeviceCount;
-    ++outputPhysicalDeviceCount;
+    AddOutputEntry(d, name);
   }
   return 0;
+}
+
+int CPobix::RefreshDeviceLists() {
+  waveSystem_->Refresh();
+  int added = 0;
+  const uint32_t outputs = waveSystem_->OutputCount();
+  for (uint32_t d = 0; d < outputs; ++d) {
+    int k = 0;
+    while (k < outputDeviceCount && outputDevices[k].deviceId != static_cast<int32_t>(d)) ++k;
+    // The output we hold and that still works is there, whatever a query of it says.
+    const bool held = player && k < outputDeviceCount && player->DeviceId() == static_cast<int32_t>(d) &&
+                      !player->DeviceFailed();
+    const bool present = held || waveSystem_->QueryOutputFormat(d, DeviceFormat()) == platform::kWaveOk;
+    std::string name;
+    if (k < outputDeviceCount) {
+      outputPresent_[k] = present;
+    } else if (present && waveSystem_->GetOutputName(d, name) == platform::kWaveOk && AddOutputEntry(d, name)) {
+      ++added;
+    }
+  }
+  const uint32_t inputs = waveSystem_->InputCount();
+  for (uint32_t d = 0; d < inputs && d < kPobixMaxVirtualInputs; ++d) {
+    int p = 0;
+    while (p < inputPhysicalDeviceCount && physicalInputDevices[p].deviceId != static_cast<int32_t>(d)) ++p;
+    std::string name;
+    if (p < inputPhysicalDeviceCount) {
+      // A listed input that is held (by us, even through a handle that died) is there.
+      const uint32_t result = IsInputOpen(p) ? platform::kWaveOk : TrialOpenInput(d);
+      inputPresent_[p] = result == platform::kWaveOk || result == platform::kWaveAllocated;
+    } else if (TrialOpenInput(d) == platform::kWaveOk && waveSystem_->GetInputName(d, name) == platform::kWaveOk &&
+               AddPhysicalInputEntry(d, name)) {
+      ++added;
+    }
+  }
+  return added;
+}
+
+bool CPobix::IsOutputPresent(int index) const { return index >= 0 && index < outputDeviceCount && outputPresent_[index]; }
+
+bool CPobix::IsPhysicalInputPresent(int index) const {
+  return index >= 0 && index < inputPhysicalDeviceCount && inputPresent_[index];
+}
+
+bool CPobix::IsOutputOpen() { return player && !player->DeviceFailed(); }
+
+bool CPobix::IsInputOpen(int physicalIndex) {
+  CAudioRecorder* recorder = FindRecorder(physicalIndex);
+  return recorder && !recorder->DeviceFailed();
+}
+
+unsigned int CPobix::ReopenInput(int physicalIndex) {
+  if (physicalIndex < 0 || physicalIndex >= inputPhysicalDeviceCount) return 0;
+  if (CAudioRecorder* recorder = FindRecorder(physicalIndex)) return recorder->Reopen();
+  // Recorders serve the physical inputs in table order; one listed since start-up
+  // gets its recorder here, as do any listed before it that have none.
+  while (recorderCount <= physicalIndex) {
+    const int16_t before = recorderCount;
+    SetupPhysicalInput(static_cast<uint32_t>(recorderCount), 44100, 16);
+    if (recorderCount == before) return 0;
+  }
+  return IsInputOpen(physicalIndex) ? 1 : 0;
+}
+
+void CPobix::UpdateDeviceLostCallback(PobixDeviceLostCallback lost) {
+  deviceLost_.store(lost);
+  if (player) player->SetDeviceLostCallback(lost);
+  for (int i = 0; i < recorderCount; ++i) {
+    if (recorders[i]) recorders[i]->SetDeviceLostCallback(lost);
+  }
 }
 
 unsigned int CPobix::OutputInit(uint32_t outputIndex, PobixOutputCallback fill) {
@@ -110,6 +195,11 @@ unsigned int CPobix::OutputInit(uint32_t outputIndex, PobixOutputCallback fill) 
       player.reset();
       Report(__LINE__);
       return 0;
+    }
+    player->SetDeviceLostCallback(deviceLost_.load());
+    // Inputs set up while there was no output line their takes up against this one.
+    for (int i = 0; i < recorderCount; ++i) {
+      if (recorders[i]) recorders[i]->SetPlayer(player.get());
     }
   }
   // An index beyond the list (a device that has gone since the settings were
@@ -155,6 +245,7 @@ unsigned int CPobix::SetupPhysicalInput(uint32_t physicalIndex, uint32_t samples
   }
   recorder->Open(physicalInputDevices[physicalIndex].deviceId, static_cast<int32_t>(samplesPerSecond), bitsPerSample);
   recorder->SetPlayer(player.get());
+  recorder->SetDeviceLostCallback(deviceLost_.load());
   // Each recorder keeps an event of its own, so that a stop still under way on one
   // can never signal another's.
   recorder->SetStopEvent(&stopEvents[recorderCount]);

@@ -49,15 +49,6 @@ void CentreOver(QWidget& window) {
   }
 }
 
-std::vector<std::string> InputNames(CProApp& app) {
-  std::vector<std::string> names;
-  const PobixDevice* inputs = app.devices.GetInputDevices();
-  for (int i = 0; i < app.devices.GetInputDeviceCount(); ++i) {
-    names.emplace_back(inputs[i].name, strnlen(inputs[i].name, sizeof(inputs[i].name)));
-  }
-  return names;
-}
-
 }  // namespace
 
 CRecordingWindow::CRecordingWindow(CProApp& app, std::function<uint32_t()> tick, QWidget* parent)
@@ -179,7 +170,7 @@ CRecordSegmentWindow::CRecordSegmentWindow(CProApp& app, std::function<uint32_t(
 }
 
 void CRecordSegmentWindow::Open(int channels) {
-  form_.OnInitDialog(InputNames(app_), static_cast<int16_t>(channels), app_.project.timeDisplay);
+  form_.OnInitDialog(app_.InputDeviceNames(), static_cast<int16_t>(channels), app_.project.timeDisplay);
   FillInputDevices();
   {
     const QSignalBlocker blockMono(mono_);

@@ -9,6 +9,7 @@ packages=(
   libasound2-dev libsndfile1-dev
   lame sox
   qt6-base-dev libgl-dev fonts-liberation2 xvfb xauth xdotool
+  pipewire pipewire-bin pipewire-alsa wireplumber dbus
 )
 
 missing=()

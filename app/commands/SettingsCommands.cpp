@@ -125,10 +125,8 @@ int CProApp::OnApplicationSettings() {
   if (RefuseDuringPlayback()) return status::kFaultReported;
   AppSettingsRequest request;
   request.audioPath = audioFolder;
-  const PobixDevice* outputs = devices.GetOutputDevices();
-  for (int i = 0; i < devices.GetOutputDeviceCount(); ++i) {
-    request.outputDevices.emplace_back(outputs[i].name, strnlen(outputs[i].name, sizeof(PobixDevice::name)));
-  }
+  RefreshDevices();
+  request.outputDevices = OutputDeviceNames();
   request.outputDevice = outputDevice;
   request.timeDisplay = project.timeDisplay == TimeDisplayStandard ? 1 : 2;
   request.snapToGrid = config.snapToGrid;
@@ -275,10 +273,8 @@ int CProApp::OnTrackProperties(int trackIndex) {
   }
   TrackPropertiesRequest request;
   request.trackIndex = trackIndex;
-  const PobixDevice* inputs = devices.GetInputDevices();
-  for (int i = 0; i < devices.GetInputDeviceCount(); ++i) {
-    request.inputDevices.emplace_back(inputs[i].name, strnlen(inputs[i].name, sizeof(PobixDevice::name)));
-  }
+  RefreshDevices();
+  request.inputDevices = InputDeviceNames();
   request.input = track->inputIndex;
   request.recordChannels = track->recordingChannels;
   request.trackType = track->GetType();

@@ -35,6 +35,9 @@ constexpr uint32_t kRecorderEndOfAudio = 0xC004;
 constexpr uint32_t kInputFault = 0xC005;
 // A take could not be written: wParam the run, lParam the write's errno.
 constexpr uint32_t kRecordingWriteFailed = 0xC006;
+// A device of the run went away: wParam the run, lParam the wave device id x 2,
+// plus 1 for an input.
+constexpr uint32_t kDeviceLost = 0xC007;
 // Reports raised on audio threads wait to be shown.
 constexpr uint32_t kShowPostedReports = 0xC010;
 }  // namespace msg

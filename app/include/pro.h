@@ -26,6 +26,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "AudioJournal.h"
 #include "AudioLoop.h"
@@ -204,6 +205,8 @@ class CProApp final : public ui::IMessageReceiver {
   void OnPlayProject();
   void OnRecordProject();
   int PrepareRecording();
+  // The virtual inputs of the tracks a recording takes.
+  std::vector<int32_t> ArmedInputs();
   void OnStopProject();
   int FinishProjectRecording();
   void DiscardRecording();
@@ -274,6 +277,28 @@ class CProApp final : public ui::IMessageReceiver {
   // was written, and says why. Recorder thread; cause is the write's errno.
   void HaltRecording(int cause);
   bool IsRecordingHalted() const { return recordingHalted_.load() != 0; }
+
+  // ---- Sound devices that come and go ------------------------------------------
+  static constexpr const char* kNoOutputText = "No audio output device is open to play through.";
+  static constexpr const char* kNoInputText = "No sound input device was found to record from.";
+  static constexpr const char* kNoSoundDeviceText =
+      "No sound device was found: the sound system offers no output (no sound card, or a server, container or "
+      "virtual machine without an audio device).\n\nStart a sound server or connect a sound card, and the next "
+      "Play or Record uses it. Or start Tessiro on its virtual sound card instead: TESSIRO_AUDIO=virtual ./run.sh";
+  // The device lists read anew, a recorder set up for every input that came.
+  void RefreshDevices();
+  // The device lists as the user chooses from them, a device that went marked missing.
+  std::vector<std::string> OutputDeviceNames() const;
+  std::vector<std::string> InputDeviceNames() const;
+  // The chosen output, opened again when it went away or was never opened;
+  // false, after saying why, when it cannot be (nothing is to start then).
+  bool ReadyOutput(const char* noOutputText = kNoOutputText);
+  // The same of the physical inputs of these virtual inputs.
+  bool ReadyInputs(const std::vector<int32_t>& virtualInputs);
+  // A device of the run went away (posted by the device threads): the run
+  // stops as Stop would, keeping its takes, and one box says what was lost.
+  void OnDeviceLost(bool input, int32_t deviceId);
+  static std::string MissingDeviceText(bool input, const std::string& name);
 
   // ---- Edit operations ------------------------------------------------------
   // Shows the operation's dialog and fills the record from it: 1 go on, 0 do
@@ -663,6 +688,14 @@ class CProApp final : public ui::IMessageReceiver {
   // A new recording takes audio again on every slot.
   void ClearInputFaults();
   void OnRecordingWriteFailed(int cause);
+  // Ends whatever runs as its own stop would, keeping what was recorded.
+  void StopRunKeepingTakes();
+  // The frames the takes of the last recording kept, for the boxes that say so.
+  void StartKeptFrames();
+  void NoteKeptFrames(uint64_t frames);
+  std::string KeptText() const;
+  std::string DeviceName(bool input, int32_t deviceId) const;
+  uint64_t keptFewest_ = 0, keptMost_ = 0;
   int32_t monitoringInput_ = -1;     // the physical input monitored, -1 for none
   bool editorPlayUsesProject_ = false;  // the editor plays through the project's mixer
 

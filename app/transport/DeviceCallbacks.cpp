@@ -249,6 +249,13 @@ void PreviewEndOfAudioCallback() { Post(msg::kPreviewEndOfAudio); }
 void RecorderEndOfAudioCallback() { Post(msg::kRecorderEndOfAudio); }
 void DropoutCallback(const char*, const char*) { Post(msg::kDropoutNotice); }
 
+void DeviceLostCallback(const char* where, int32_t deviceId) {
+  const int64_t input = where && std::strcmp(where, "recording") == 0 ? 1 : 0;
+  if (CProApp* app = CProApp::Instance()) {
+    app->services.thread.Post(msg::kDeviceLost, app->CurrentRun(), static_cast<int64_t>(deviceId) * 2 + input);
+  }
+}
+
 void InputCallback(uint32_t recordSlot, unsigned char* data, uint32_t bytes, uint32_t* bytesTaken,
                    int32_t* reserved) {
   CProApp* app = CProApp::Instance();

@@ -30,6 +30,7 @@ void EditorEndOfAudioCallback();
 void PreviewEndOfAudioCallback();
 void RecorderEndOfAudioCallback();
 void DropoutCallback(const char* where, const char* what);
+void DeviceLostCallback(const char* where, int32_t deviceId);
 
 // Appends one delivery of a recorder to the record segment of its slot (1..4);
 // slot 0 (input monitoring) takes nothing. Recorder thread.

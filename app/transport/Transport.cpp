@@ -54,7 +54,6 @@ constexpr const char* kViewTooCloseText =
     "\"Application Settings\".";
 constexpr const char* kTempoTooLowText =
     "Cannot lower tempo.  Doing so would exceed maximum project length of 90 minutes.";
-constexpr const char* kNoOutputText = "No audio output device is open to play through.";
 
 constexpr int kSliderRange = 1000;
 // How long a stop waits for the player thread to act on it.
@@ -167,35 +166,13 @@ void CProApp::HaltRecording(int cause) {
 
 void CProApp::OnRecordingWriteFailed(int cause) {
   if (recording.load() != 1) return;
-  // Nothing more reaches the takes: what they hold now is what they keep. They
-  // stopped together, but the take that failed may hold a buffer more or less.
-  uint64_t fewest = UINT64_MAX, most = 0;
-  for (int slot = 1; slot <= kRecordSlots; ++slot) {
-    if (!recordSegments[slot - 1]) continue;
-    const uint64_t frames = devices.GetOutputBytesWritten(static_cast<uint32_t>(slot)) /
-                            (recordSegments[slot - 1]->GetChannels() * 2u);
-    fewest = std::min(fewest, frames);
-    most = std::max(most, frames);
-  }
-  if (recordSegmentWindow.open) {
-    FinishEditorRecording();
-  } else {
-    EndRecordingWindow(true);
-    OnStopProject();
-  }
-  if (most == 0) fewest = 0;
+  // Nothing more reaches the takes: what they hold now is what they keep.
+  StopRunKeepingTakes();
   const bool full = cause == ENOSPC || cause == EDQUOT;
   const std::string why = full ? "the disk that holds " + tempFolder + " is full"
                                : "the audio could not be written to " + tempFolder;
-  char kept[96];
-  const double from = static_cast<double>(fewest) / 44100.0, to = static_cast<double>(most) / 44100.0;
-  if (std::lround(from * 10) == std::lround(to * 10)) {
-    std::snprintf(kept, sizeof kept, "%.1f seconds", to);
-  } else {
-    std::snprintf(kept, sizeof kept, "%.1f to %.1f seconds", from, to);
-  }
   services.ui.Inform("Recording stopped: " + why + " (" + std::strerror(cause) +
-                     ").\n\nWhat was recorded up to then is kept: " + kept + ".");
+                     ").\n\nWhat was recorded up to then is kept: " + KeptText() + ".");
 }
 
 void CProApp::ShowDropoutNotice() { services.ui.Request(DropoutNoticeRequest{}); }
@@ -226,6 +203,9 @@ bool CProApp::OnTransportMessage(uint32_t message, int64_t wParam, int64_t lPara
       return true;
     case msg::kRecordingWriteFailed:
       if (current) OnRecordingWriteFailed(static_cast<int>(lParam));
+      return true;
+    case msg::kDeviceLost:
+      if (current) OnDeviceLost((lParam & 1) != 0, static_cast<int32_t>(lParam >> 1));
       return true;
     case msg::kShowPostedReports:
       DrainThreadReports();
@@ -304,10 +284,7 @@ void CProApp::OnPlayProject() {
     services.ui.Inform(kViewTooCloseText);
     return;
   }
-  if (!outputOpen) {
-    services.ui.Inform(kNoOutputText);
-    return;
-  }
+  if (!ReadyOutput()) return;
   BeginProjectRun(false);
   mixing = 1;
   StartPlayTimer();
@@ -328,10 +305,7 @@ void CProApp::OnRecordProject() {
     services.ui.Request(ArmButtonRequest{});
     return;
   }
-  if (!outputOpen) {
-    services.ui.Inform(kNoOutputText);
-    return;
-  }
+  if (!ReadyOutput() || !ReadyInputs(ArmedInputs())) return;
   BeginProjectRun(true);
   if (PrepareRecording() != status::kNothingDone) {
     // Without its segments the take has nowhere to go: nothing starts.
@@ -358,11 +332,24 @@ void CProApp::OnRecordProject() {
   devices.Start(kPobixPlayAndRecord);
 }
 
+std::vector<int32_t> CProApp::ArmedInputs() {
+  std::vector<int32_t> inputs;
+  for (int i = 0; i < CAudioTrackList::kProjectTracks; ++i) {
+    CAudioTrack* track = nullptr;
+    if (project.FindTrack(i, &track) == 1 && track && track->armed &&
+        track->GetType() != CAudioTrack::kTypeLoopBased) {
+      inputs.push_back(track->inputIndex);
+    }
+  }
+  return inputs;
+}
+
 int CProApp::PrepareRecording() {
   for (auto& segment : recordSegments) CloseAndRelease(segment);
   // Inputs left from monitoring would hold places of the recorders' four.
   devices.RemoveAllInputs();
   ClearInputFaults();
+  StartKeptFrames();
   int slot = 1;
   for (int i = 0; i < CAudioTrackList::kProjectTracks && slot <= kRecordSlots; ++i) {
     CAudioTrack* track = nullptr;
@@ -451,6 +438,7 @@ int CProApp::FinishProjectRecording() {
     if (slot < 1 || slot > kRecordSlots || !recordSegments[slot - 1]) continue;
     std::shared_ptr<CAudioSegment> segment = recordSegments[slot - 1];
     const uint32_t bytes = devices.GetOutputBytesWritten(static_cast<uint32_t>(slot));
+    NoteKeptFrames(bytes / (segment->GetChannels() * 2u));
     if (bytes == 0) continue;
     CloseTake(*segment);
     segment->SetLengthFromBytes(bytes);

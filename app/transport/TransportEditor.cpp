@@ -51,7 +51,6 @@ constexpr const char* kLoopWithProjectText =
 constexpr const char* kLoopTooShortText = "Sorry, section of audio is too short to play in loop mode.";
 constexpr const char* kNothingToRewindText = "No audio exists to rewind";
 constexpr const char* kNothingToFastForwardText = "No audio exists to fast-foward";
-constexpr const char* kNoOutputText = "No audio output device is open to play through.";
 // The recorders keep their time by the output's clock: without one they take nothing.
 constexpr const char* kRecordNeedsOutputText = "Recording needs an open audio output device, and none is open.";
 
@@ -124,10 +123,7 @@ void CProApp::OnEditorPlay() {
   if (playing.load() == 1 || recording.load() == 1) return;
   CAudioSegment* segment = EditorSegmentToPlay(false, kLineEditorPlayNoView, kLineEditorPlayNoSegment);
   if (!segment) return;
-  if (!outputOpen) {
-    services.ui.Inform(kNoOutputText);
-    return;
-  }
+  if (!ReadyOutput()) return;
   EndMonitoringForRun();
   const uint32_t start = segment->trackerStart;
   const uint32_t end = RegionEnd(*segment);
@@ -176,10 +172,7 @@ void CProApp::OnEditorPlayLoop() {
     services.ui.Inform(kLoopTooShortText);
     return;
   }
-  if (!outputOpen) {
-    services.ui.Inform(kNoOutputText);
-    return;
-  }
+  if (!ReadyOutput()) return;
   EndMonitoringForRun();
   uint32_t at = 0;
   if (segment->Open(0) != 1 || segment->Seek(start, &at) != 0) {
@@ -256,10 +249,7 @@ void CProApp::PlayLoopPreview() {
     ReportError(kSource, kLinePreviewNoSegment, "");
     return;
   }
-  if (!outputOpen) {
-    services.ui.Inform(kNoOutputText);
-    return;
-  }
+  if (!ReadyOutput()) return;
   EndMonitoringForRun();
   uint32_t at = 0;
   if (segment->Open(0) != 1 || segment->Seek(0, &at) != 0) {
@@ -311,17 +301,17 @@ void CProApp::StopLoopPreview() {
 
 void CProApp::OpenRecordSegmentWindow() {
   if (RefuseDuringPlayback() || recording.load() == 1 || recordSegmentWindow.open) return;
-  if (!outputOpen) {
-    services.ui.Inform(kRecordNeedsOutputText);
-    return;
-  }
+  if (!ReadyOutput(kRecordNeedsOutputText)) return;
+  // Its input list shows the inputs there are now.
+  RefreshDevices();
   recordSegments[0].reset();
   recordSegmentWindow.open = 1;
   services.view.OpenRecordSegmentWindow(recordSegmentWindow.channels);
 }
 
 void CProApp::StartEditorRecording(int32_t inputIndex, int16_t channels) {
-  if (!recordSegmentWindow.open || playing.load() == 1 || recording.load() == 1 || !outputOpen) return;
+  if (!recordSegmentWindow.open || playing.load() == 1 || recording.load() == 1) return;
+  if (!ReadyOutput(kRecordNeedsOutputText) || !ReadyInputs({inputIndex})) return;
   recordSegmentWindow.inputIndex = inputIndex;
   recordSegmentWindow.channels = channels == 1 ? 1 : 2;
   auto segment = NewAudioSegment();
@@ -334,6 +324,7 @@ void CProApp::StartEditorRecording(int32_t inputIndex, int16_t channels) {
   EndMonitoringForRun();
   devices.RemoveAllInputs();
   ClearInputFaults();
+  StartKeptFrames();
   recordSegments[0] = std::move(segment);
   PobixInit init{};
   init.inputIndex = inputIndex;
@@ -366,6 +357,7 @@ void CProApp::FinishEditorRecording() {
   }
   StopDevice();
   const uint32_t bytes = devices.GetOutputBytesWritten(1);
+  NoteKeptFrames(bytes / (segment->GetChannels() * 2u));
   if (bytes > 0) {
     CloseTake(*segment);
   } else {
@@ -488,10 +480,7 @@ void CProApp::StartInputMonitoring(int16_t channel) {
   if (channel < kFirstInputChannel || channel > kLastMonitorChannel) return;
   // Monitoring shares the inputs with recording; while anything runs it waits.
   if (playing.load() == 1 || recording.load() == 1 || IsMonitoring()) return;
-  if (!outputOpen) {
-    services.ui.Inform(kRecordNeedsOutputText);
-    return;
-  }
+  if (!ReadyOutput(kRecordNeedsOutputText)) return;
   const int32_t physical = channel - kFirstInputChannel;
   if (physical >= devices.GetInputPhysicalDeviceCount()) return;
   devices.RemoveAllInputs();
@@ -518,29 +507,11 @@ void CProApp::StopInputMonitoring() {
 }
 
 void CProApp::StopAllForClose() {
-  switch (runKind_) {
-    case RunKind::Project:
-      // Closing keeps a take under way, as the recording window's Stop would.
-      if (recordingWindow.active) {
-        OnRecordingWindowStop();
-      } else {
-        OnStopProject();
-      }
-      break;
-    case RunKind::Editor:
-      OnStopPlayback();
-      break;
-    case RunKind::Preview:
-      StopLoopPreview();
-      break;
-    case RunKind::EditorRecording:
-      FinishEditorRecording();
-      break;
-    case RunKind::Monitor:
-      StopInputMonitoring();
-      break;
-    case RunKind::None:
-      break;
+  // Closing keeps a take under way, as the recording window's Stop would.
+  if (runKind_ == RunKind::Monitor) {
+    StopInputMonitoring();
+  } else {
+    StopRunKeepingTakes();
   }
   if (recordSegmentWindow.open) CancelEditorRecording();
 }

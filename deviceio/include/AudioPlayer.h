@@ -53,6 +53,10 @@ class CAudioPlayer {
   void SetFillCallback(PobixOutputCallback fill) { fillCallback_.store(fill); }
   void SetEndOfAudioCallback(PobixNotifyCallback end) { watch_.SetEndOfAudioCallback(end); }
   void SetDropoutCallback(PobixDropoutCallback dropout) { watch_.SetDropoutCallback(dropout); }
+  void SetDeviceLostCallback(PobixDeviceLostCallback lost) { lostCallback_.store(lost); }
+  // No device is open, or the one open went away (caller's thread, while stopped).
+  bool DeviceFailed() const { return !device_ || device_->Failed(); }
+  int32_t DeviceId() const { return deviceId_; }
   void SetInternalLogging(int32_t logging) { internalLogging_ = logging; }
 
   uint32_t GetMillisecondsPlayed();
@@ -80,6 +84,8 @@ class CAudioPlayer {
   void FillBuffer(int index);
   bool CheckDropout();
   void CheckEnd();
+  // The device went away while this run played: told once, and no dropout after it.
+  void OnDeviceLost();
   // Makes sure no earlier run is playing or has a stop on its way; false when the
   // player thread did not answer.
   bool Settle();
@@ -106,6 +112,9 @@ class CAudioPlayer {
   int32_t bytesPerSecond_ = 0;
   int32_t internalLogging_ = 0;
   std::atomic<PobixOutputCallback> fillCallback_{nullptr};
+  std::atomic<PobixDeviceLostCallback> lostCallback_{nullptr};
+  int32_t deviceId_ = -1;
+  bool lostTold_ = false;
 
   uint32_t bufferBytes_ = 0;
   int16_t bufferCount_ = 0;

@@ -28,6 +28,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "Events.h"
 
@@ -50,6 +51,9 @@ using PobixInputCallback = void (*)(uint32_t recordSlot, unsigned char* data, ui
 using PobixNotifyCallback = void (*)();
 // where: "playback" or "recording"; what: "Consecutive Delays" or "Accumulated Delays".
 using PobixDropoutCallback = void (*)(const char* where, const char* what);
+// A device went away while it ran (unplugged, its sound server gone): where is
+// "playback" or "recording", deviceId the wave device id of its table entry.
+using PobixDeviceLostCallback = void (*)(const char* where, int32_t deviceId);
 
 constexpr int kPobixMaxOutputs = 16;
 constexpr int kPobixMaxPhysicalInputs = 16;
@@ -117,6 +121,24 @@ class CPobix {
   void UpdateRecorderEndOfAudioCallback(PobixNotifyCallback endOfAudio);
   void UpdateRecorderDropoutMessageCallback(PobixDropoutCallback dropout);
   void SetInternalLogging(int32_t logging);
+  // Told once per run on the device's thread, in place of the end of audio and
+  // the dropout notice, when the output or an input of the run goes away. The
+  // recorders set up later get it too.
+  void UpdateDeviceLostCallback(PobixDeviceLostCallback lost);
+
+  // The devices looked for again (on the program's thread, while nothing runs).
+  // Every entry keeps its index: a device that went stays listed, as missing,
+  // and one that came is added at the end of its table. Returns the entries added.
+  int RefreshDeviceLists();
+  bool IsOutputPresent(int index) const;
+  bool IsPhysicalInputPresent(int index) const;
+  // Whether the output is open and has not gone away since.
+  bool IsOutputOpen();
+  // The same of the recorder of a physical input.
+  bool IsInputOpen(int physicalIndex);
+  // Opens a physical input's device again (while nothing runs), setting up a
+  // recorder for an input listed since start-up. 1 open, 0 not (reported).
+  unsigned int ReopenInput(int physicalIndex);
 
   // From the program's thread only; asked from a device callback it is refused
   // (reported).
@@ -165,7 +187,16 @@ class CPobix {
   // it serves.
   bool OnDeviceThread(uint32_t& run) const;
 
+  // Appends a listed device to a table; false when the table is full.
+  bool AddOutputEntry(uint32_t deviceId, const std::string& name);
+  bool AddPhysicalInputEntry(uint32_t deviceId, const std::string& name);
+  // Opens an input and closes it again: the wave result of the open.
+  uint32_t TrialOpenInput(uint32_t deviceId);
+
   std::shared_ptr<platform::CWaveSystem> waveSystem_;
+  std::atomic<PobixDeviceLostCallback> deviceLost_{nullptr};
+  bool outputPresent_[kPobixMaxOutputs] = {};
+  bool inputPresent_[kPobixMaxPhysicalInputs] = {};
   // Runs are numbered from 1; the run Start began last, the recorders it started
   // (one bit each) and the stop events a stop of it waits for.
   std::atomic<uint32_t> run_{0};

@@ -22,9 +22,13 @@ constexpr uint32_t kFrameBytes = 4;
 constexpr snd_pcm_uframes_t kRingFrames = 4096;
 constexpr snd_pcm_uframes_t kPeriodFrames = 1024;
 constexpr auto kPumpPeriod = std::chrono::milliseconds(4);
-// Capture that has failed without a frame coming through for this long has
-// failed for good (the card was pulled out); trouble that passes is over sooner.
-constexpr auto kCaptureGiveUp = std::chrono::milliseconds(500);
+// A stream that has failed without a frame going through for this long has
+// failed for good (the card was pulled out, the sound server is gone); trouble
+// that passes is over sooner.
+constexpr auto kDeviceGiveUp = std::chrono::milliseconds(500);
+// Before the first frame has gone through, a sound server that has just come
+// back (or a busy machine) may take longer to take the stream on.
+constexpr auto kFirstFrameGiveUp = std::chrono::milliseconds(3000);
 
 void SilentErrorHandler(const char*, int, const char*, int, const char*, ...) {}
 
@@ -77,6 +81,20 @@ bool SetFormat(snd_pcm_t* pcm, const WaveFormat& format, bool apply) {
   snd_pcm_sw_params_set_start_threshold(pcm, sw, 1);
   snd_pcm_sw_params_set_avail_min(pcm, sw, period);
   return snd_pcm_sw_params(pcm, sw) >= 0;
+}
+
+// Whether an idle stream has gone wrong: nothing runs on it, so nothing of
+// ours can have overrun it; its server or card went away (a stream of a
+// server that is gone even prepares again as if nothing had happened).
+bool IdleStreamBroken(snd_pcm_t* pcm) {
+  switch (snd_pcm_state(pcm)) {
+    case SND_PCM_STATE_XRUN:
+    case SND_PCM_STATE_SUSPENDED:
+    case SND_PCM_STATE_DISCONNECTED:
+      return true;
+    default:
+      return false;
+  }
 }
 
 // One open ALSA stream and the thread that moves its audio.
@@ -190,6 +208,7 @@ class CAlsaOut final : public CWaveOut {
     for (const Entry& entry : entries_) Complete(*entry.header);
     entries_.clear();
     written_ = played_ = 0;
+    failing_ = false;
     lostBase_ = 0;
     lostSince_ = SteadyClock::now();
     return kWaveOk;
@@ -213,6 +232,14 @@ class CAlsaOut final : public CWaveOut {
     stream_.Shut();
     if (notify_) notify_->Post(kWaveOutClosed);
     return kWaveOk;
+  }
+
+  bool Failed() override {
+    std::lock_guard<std::mutex> guard(stream_.lock);
+    if (closed_) return false;
+    if (lost_) return true;
+    if (entries_.empty() && IdleStreamBroken(stream_.pcm)) Lose();
+    return lost_;
   }
 
  private:
@@ -241,6 +268,7 @@ class CAlsaOut final : public CWaveOut {
   // waits for its buffers still hears back from it.
   void Lose() {
     UpdatePlayed();
+    if (!lost_ && notify_) notify_->Post(kWaveOutFailed);
     lost_ = true;
     lostBase_ = played_;
     lostSince_ = SteadyClock::now();
@@ -293,6 +321,7 @@ class CAlsaOut final : public CWaveOut {
         } else {
           const snd_pcm_sframes_t room = snd_pcm_avail_update(stream_.pcm);
           if (room < 0) {
+            Failing();
             if (room == -EPIPE) {
               snd_pcm_prepare(stream_.pcm);
             } else if (snd_pcm_recover(stream_.pcm, static_cast<int>(room), 1) < 0) {
@@ -305,18 +334,31 @@ class CAlsaOut final : public CWaveOut {
                                 std::min<snd_pcm_uframes_t>(leftFrames, static_cast<snd_pcm_uframes_t>(room)));
           if (done == -EAGAIN) break;
           if (done < 0) {
+            Failing();
             if (done != -EPIPE && snd_pcm_recover(stream_.pcm, static_cast<int>(done), 1) < 0) Lose();
             if (done == -EPIPE) snd_pcm_prepare(stream_.pcm);
             continue;
           }
+          failing_ = false;
         }
         pending->writtenBytes += static_cast<uint32_t>(done) * frameBytes_;
         written_ += static_cast<uint64_t>(done);
         if (pending->writtenBytes >= pending->header->bufferLength) pending->endFrame = written_;
       }
+      // An underrun that is prepared away every time and never lets a frame
+      // through again is a server or card that is gone.
+      if (failing_ && !lost_ && SteadyClock::now() - failingSince_ >= (played_ > 0 ? kDeviceGiveUp : kFirstFrameGiveUp)) {
+        Lose();
+      }
       UpdatePlayed();
     }
     return !entries_.empty();
+  }
+
+  void Failing() {
+    if (failing_) return;
+    failing_ = true;
+    failingSince_ = SteadyClock::now();
   }
 
   CAlsaStream stream_;
@@ -329,6 +371,8 @@ class CAlsaOut final : public CWaveOut {
   bool paused_ = false;
   bool closed_ = false;
   bool lost_ = false;
+  bool failing_ = false;
+  SteadyClock::time_point failingSince_;
   uint64_t lostBase_ = 0;
   SteadyClock::time_point lostSince_;
 };
@@ -424,6 +468,13 @@ class CAlsaIn final : public CWaveIn {
     return kWaveOk;
   }
 
+  bool Failed() override {
+    std::lock_guard<std::mutex> guard(stream_.lock);
+    if (closed_) return false;
+    if (!lost_ && !started_ && IdleStreamBroken(stream_.pcm)) lost_ = true;
+    return lost_;
+  }
+
  private:
   void FinishHead() {
     WaveHeader* head = queue_.front();
@@ -464,7 +515,7 @@ class CAlsaIn final : public CWaveIn {
       fill_ += static_cast<uint32_t>(got) * frameBytes_;
       if (queue_.front()->bufferLength - fill_ < frameBytes_) FinishHead();
     }
-    if (failing_ && SteadyClock::now() - failingSince_ >= kCaptureGiveUp) {
+    if (failing_ && SteadyClock::now() - failingSince_ >= (captured_ > 0 ? kDeviceGiveUp : kFirstFrameGiveUp)) {
       // Nobody would hear of it otherwise: the take would just stop growing.
       lost_ = true;
       if (notify_) notify_->Post(kWaveInFailed);
@@ -540,26 +591,66 @@ std::vector<CAlsaWaveSystem::Endpoint> CAlsaWaveSystem::ListDevices(bool capture
   return list;
 }
 
-uint32_t CAlsaWaveSystem::OutputCount() { return static_cast<uint32_t>(outputs_.size()); }
-uint32_t CAlsaWaveSystem::InputCount() { return static_cast<uint32_t>(inputs_.size()); }
+namespace {
+// Devices listed now join those listed before: a known one keeps its place,
+// a new one is added at the end, and one not listed now is marked gone.
+void Merge(std::vector<CAlsaWaveSystem::Endpoint>& known, const std::vector<CAlsaWaveSystem::Endpoint>& now) {
+  for (CAlsaWaveSystem::Endpoint& endpoint : known) {
+    endpoint.gone = std::none_of(now.begin(), now.end(), [&](const auto& e) { return e.pcm == endpoint.pcm; });
+  }
+  for (const CAlsaWaveSystem::Endpoint& endpoint : now) {
+    const bool listed = std::any_of(known.begin(), known.end(), [&](const auto& e) { return e.pcm == endpoint.pcm; });
+    if (!listed) known.push_back(endpoint);
+  }
+}
+}  // namespace
+
+void CAlsaWaveSystem::Refresh() {
+  auto outputs = ListDevices(false);
+  auto inputs = ListDevices(true);
+  std::lock_guard<std::mutex> guard(lock_);
+  Merge(outputs_, outputs);
+  Merge(inputs_, inputs);
+}
+
+uint32_t CAlsaWaveSystem::OutputCount() {
+  std::lock_guard<std::mutex> guard(lock_);
+  return static_cast<uint32_t>(outputs_.size());
+}
+
+uint32_t CAlsaWaveSystem::InputCount() {
+  std::lock_guard<std::mutex> guard(lock_);
+  return static_cast<uint32_t>(inputs_.size());
+}
 
 uint32_t CAlsaWaveSystem::GetOutputName(uint32_t id, std::string& name) {
+  std::lock_guard<std::mutex> guard(lock_);
   if (id >= outputs_.size()) return kWaveBadDeviceId;
   name = outputs_[id].name;
   return kWaveOk;
 }
 
 uint32_t CAlsaWaveSystem::GetInputName(uint32_t id, std::string& name) {
+  std::lock_guard<std::mutex> guard(lock_);
   if (id >= inputs_.size()) return kWaveBadDeviceId;
   name = inputs_[id].name;
   return kWaveOk;
 }
 
+bool CAlsaWaveSystem::Find(bool capture, uint32_t id, std::string& pcm) {
+  std::lock_guard<std::mutex> guard(lock_);
+  const std::vector<Endpoint>& list = capture ? inputs_ : outputs_;
+  if (id >= list.size() || list[id].gone) return false;
+  pcm = list[id].pcm;
+  return true;
+}
+
 uint32_t CAlsaWaveSystem::QueryOutputFormat(uint32_t id, const WaveFormat& format) {
-  if (id >= outputs_.size()) return kWaveBadDeviceId;
+  std::string name;
+  if (!Find(false, id, name)) return kWaveBadDeviceId;
   SilenceAlsa();
   snd_pcm_t* pcm = nullptr;
-  const int error = snd_pcm_open(&pcm, outputs_[id].pcm.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
+  const int error = snd_pcm_open(&pcm, name.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
   // A device another program holds cannot be asked; it played the format before.
   if (error == -EBUSY) return kWaveOk;
   if (error < 0) return ResultFromError(error);
@@ -570,18 +661,20 @@ uint32_t CAlsaWaveSystem::QueryOutputFormat(uint32_t id, const WaveFormat& forma
 
 uint32_t CAlsaWaveSystem::OpenOutput(uint32_t id, const WaveFormat& format, CMessageQueue* notify,
                                      std::unique_ptr<CWaveOut>& device) {
-  if (id >= outputs_.size()) return kWaveBadDeviceId;
+  std::string name;
+  if (!Find(false, id, name)) return kWaveBadDeviceId;
   auto out = std::make_unique<CAlsaOut>(notify);
-  const uint32_t result = out->Open(outputs_[id].pcm, format);
+  const uint32_t result = out->Open(name, format);
   if (result == kWaveOk) device = std::move(out);
   return result;
 }
 
 uint32_t CAlsaWaveSystem::OpenInput(uint32_t id, const WaveFormat& format, CMessageQueue* notify,
                                     std::unique_ptr<CWaveIn>& device) {
-  if (id >= inputs_.size()) return kWaveBadDeviceId;
+  std::string name;
+  if (!Find(true, id, name)) return kWaveBadDeviceId;
   auto in = std::make_unique<CAlsaIn>(notify);
-  const uint32_t result = in->Open(inputs_[id].pcm, format);
+  const uint32_t result = in->Open(name, format);
   if (result == kWaveOk) device = std::move(in);
   return result;
 }

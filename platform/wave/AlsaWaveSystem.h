@@ -10,6 +10,7 @@
 // alsa-lib's own error printing is silenced: failures come back as results.
 #pragma once
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ class CAlsaWaveSystem final : public CWaveSystem {
   struct Endpoint {
     std::string pcm;   // ALSA device name to open
     std::string name;  // product name shown to the user, at most kWaveNameChars
+    bool gone = false;  // not listed by the last look: it cannot be opened
   };
 
   // "default" first, then the hardware devices of every card.
@@ -31,6 +33,7 @@ class CAlsaWaveSystem final : public CWaveSystem {
 
   static std::vector<Endpoint> ListDevices(bool capture);
 
+  void Refresh() override;
   uint32_t OutputCount() override;
   uint32_t InputCount() override;
   uint32_t GetOutputName(uint32_t id, std::string& name) override;
@@ -42,6 +45,10 @@ class CAlsaWaveSystem final : public CWaveSystem {
                      std::unique_ptr<CWaveIn>& device) override;
 
  private:
+  // The device's ALSA name; false for an id that is not there now.
+  bool Find(bool capture, uint32_t id, std::string& pcm);
+
+  std::mutex lock_;
   std::vector<Endpoint> outputs_;
   std::vector<Endpoint> inputs_;
 };

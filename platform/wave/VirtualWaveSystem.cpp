@@ -65,6 +65,8 @@ struct OutputState {
   std::vector<CVirtualWaveSystem::PlayedRun> runs;
   bool runOpen = false;
   std::unique_ptr<CWaveFileSink> sink;  // where what it plays is also written, if anywhere
+  bool failed = false;    // gone: it plays nothing and cannot be opened
+  uint32_t failures = 0;  // how often it went; a handle opened before the last is dead
 
   bool Moving() const { return open && !paused && !faults.stalled && !queue.empty(); }
 };
@@ -74,6 +76,7 @@ struct InputState {
   DeviceFaults faults;
   bool stopFails = false;
   bool failed = false;
+  uint32_t failures = 0;
   bool open = false;
   CMessageQueue* notify = nullptr;
   bool started = false;
@@ -173,12 +176,13 @@ struct CVirtualWaveSystem::Core {
   // Plays bytes of the first queued buffer, the first of them at frame from.
   void PlayLocked(OutputState& o, uint32_t bytes, uint64_t from) {
     WaveHeader* head = o.queue.front();
-    if (o.keepPlayed && bytes > 0) {
+    if (o.failed) bytes = std::min(bytes, head->bufferLength - std::min(o.headOffset, head->bufferLength));
+    if (o.keepPlayed && bytes > 0 && !o.failed) {
       if (!o.runOpen) o.runs.push_back({from, o.played.size(), 0});
       o.played.insert(o.played.end(), head->data + o.headOffset, head->data + o.headOffset + bytes);
       o.runs.back().bytes += bytes;
     }
-    if (o.sink && bytes > 0) o.sink->Append(head->data + o.headOffset, bytes);
+    if (o.sink && bytes > 0 && !o.failed) o.sink->Append(head->data + o.headOffset, bytes);
     o.runOpen = true;
     o.position += bytes;
     o.headOffset += bytes;
@@ -263,7 +267,8 @@ void WaitForThreads(const std::vector<CMessageQueue*>& queues) {
 
 class CVirtualOut final : public CWaveOut {
  public:
-  CVirtualOut(std::shared_ptr<Core> core, uint32_t id) : core_(std::move(core)), id_(id) {}
+  CVirtualOut(std::shared_ptr<Core> core, uint32_t id)
+      : core_(std::move(core)), id_(id), failuresAtOpen_(State().failures) {}
   ~CVirtualOut() override {
     std::lock_guard<std::mutex> guard(core_->lock);
     if (!closed_) Detach(State());
@@ -322,6 +327,11 @@ class CVirtualOut final : public CWaveOut {
     return kWaveOk;
   }
 
+  bool Failed() override {
+    std::lock_guard<std::mutex> guard(core_->lock);
+    return !closed_ && (State().failed || State().failures != failuresAtOpen_);
+  }
+
  private:
   OutputState& State() { return core_->outputs[id_]; }
 
@@ -358,12 +368,14 @@ class CVirtualOut final : public CWaveOut {
 
   std::shared_ptr<Core> core_;
   const uint32_t id_;
+  const uint32_t failuresAtOpen_;
   bool closed_ = false;
 };
 
 class CVirtualIn final : public CWaveIn {
  public:
-  CVirtualIn(std::shared_ptr<Core> core, uint32_t id) : core_(std::move(core)), id_(id) {}
+  CVirtualIn(std::shared_ptr<Core> core, uint32_t id)
+      : core_(std::move(core)), id_(id), failuresAtOpen_(State().failures) {}
   ~CVirtualIn() override {
     std::lock_guard<std::mutex> guard(core_->lock);
     if (!closed_) Detach(State());
@@ -435,6 +447,11 @@ class CVirtualIn final : public CWaveIn {
     return kWaveOk;
   }
 
+  bool Failed() override {
+    std::lock_guard<std::mutex> guard(core_->lock);
+    return !closed_ && (State().failed || State().failures != failuresAtOpen_);
+  }
+
  private:
   InputState& State() { return core_->inputs[id_]; }
 
@@ -449,6 +466,7 @@ class CVirtualIn final : public CWaveIn {
 
   std::shared_ptr<Core> core_;
   const uint32_t id_;
+  const uint32_t failuresAtOpen_;
   bool closed_ = false;
 };
 
@@ -548,7 +566,21 @@ void CVirtualWaveSystem::SetInputFailed(uint32_t inputId, bool failed) {
   WithDevice(core_->inputs, inputId, [&](InputState& in) {
     const bool wasCapturing = in.Capturing();
     in.failed = failed;
+    if (failed) ++in.failures;
     if (failed && wasCapturing && in.notify) in.notify->Post(kWaveInFailed);
+  });
+}
+
+void CVirtualWaveSystem::SetOutputFailed(uint32_t outputId, bool failed) {
+  std::lock_guard<std::mutex> guard(core_->lock);
+  core_->CatchUpLocked();
+  WithDevice(core_->outputs, outputId, [&](OutputState& o) {
+    if (failed && !o.failed) {
+      ++o.failures;
+      if (o.open && o.notify) o.notify->Post(kWaveOutFailed);
+    }
+    o.failed = failed;
+    o.runOpen = false;
   });
 }
 
@@ -695,6 +727,7 @@ uint32_t CVirtualWaveSystem::GetInputName(uint32_t id, std::string& name) {
 uint32_t CVirtualWaveSystem::QueryOutputFormat(uint32_t id, const WaveFormat& format) {
   std::lock_guard<std::mutex> guard(core_->lock);
   if (id >= core_->outputs.size()) return kWaveBadDeviceId;
+  if (core_->outputs[id].failed) return kWaveBadDeviceId;
   if (core_->outputs[id].faults.rejectFormat || !IsDeviceFormat(format)) return kWaveBadFormat;
   return kWaveOk;
 }
@@ -705,6 +738,7 @@ uint32_t CVirtualWaveSystem::OpenOutput(uint32_t id, const WaveFormat& format, C
   core_->CatchUpLocked();
   if (id >= core_->outputs.size()) return kWaveBadDeviceId;
   OutputState& o = core_->outputs[id];
+  if (o.failed) return kWaveBadDeviceId;
   if (o.faults.openError != kWaveOk) return o.faults.openError;
   if (o.faults.rejectFormat || !IsDeviceFormat(format)) return kWaveBadFormat;
   if (o.open) return kWaveAllocated;
@@ -728,6 +762,7 @@ uint32_t CVirtualWaveSystem::OpenInput(uint32_t id, const WaveFormat& format, CM
   core_->CatchUpLocked();
   if (id >= core_->inputs.size()) return kWaveBadDeviceId;
   InputState& in = core_->inputs[id];
+  if (in.failed) return kWaveBadDeviceId;
   if (in.faults.openError != kWaveOk) return in.faults.openError;
   if (in.faults.rejectFormat || !IsDeviceFormat(format)) return kWaveBadFormat;
   if (in.open) return kWaveAllocated;

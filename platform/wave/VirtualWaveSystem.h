@@ -11,7 +11,8 @@
 //   or the frames of a WAV file, played once from the start of capture.
 // - Faults can be injected: opens that fail with a given result, a rejected
 //   format, failing position queries, a stalled device (time passes, nothing
-//   moves), a failing input stop, an input that fails for good (unplugged).
+//   moves), a failing input stop, an input or output that fails for good
+//   (unplugged, its sound server gone) and comes back.
 // - An output can be instant: unpaced, it plays whatever it may at once, without
 //   time passing (as alsa-lib's "null" device does).
 //
@@ -59,9 +60,14 @@ class CVirtualWaveSystem final : public CWaveSystem {
   void SetDelayAfterPosition(Direction direction, uint32_t id, uint32_t ms);
   void SetStalled(Direction direction, uint32_t id, bool stalled);
   void SetStopFails(uint32_t inputId, bool fails);
-  // While failed, the input captures nothing and cannot start; failing while it
-  // captures posts kWaveInFailed. Clearing it plugs the device back in.
+  // While failed, the input captures nothing and cannot start or be opened;
+  // failing while it captures posts kWaveInFailed. Clearing it plugs the device
+  // back in: a new open captures again, a handle opened before stays failed.
   void SetInputFailed(uint32_t inputId, bool failed);
+  // The same for an output: while failed it cannot be opened or asked for its
+  // format, and an open one posts kWaveOutFailed and goes on handing its buffers
+  // back in time, playing nothing.
+  void SetOutputFailed(uint32_t outputId, bool failed);
   // An instant output hands every buffer back the moment it may play it (queued,
   // not paused). The call that let it play returns once the thread that takes the
   // output's notices has handled them, so those notices always come before

@@ -138,6 +138,35 @@ TEST_F(PlayerTest, FiveScatteredLateFillsGiveAnAccumulatedDropout) {
   EXPECT_EQ(log.dropouts[0].second, "Accumulated Delays");
 }
 
+TEST_F(PlayerTest, AnOutputThatGoesAwayIsToldOnceAndPlaysAgainOnlyOnceOpenedAgain) {
+  system->AddOutput("USB Headset");  // plugged in after start-up
+  pobix->UpdateDeviceLostCallback(LostCallback);
+  pobix->Start(kPobixPlay);
+  Advance(300);
+  system->SetOutputFailed(0, true);  // its server crashed
+  // Its buffers keep coming back, late or not: no dropout, no end, one loss.
+  Advance(2000);
+  EXPECT_EQ(Log().sequence, (std::vector<std::string>{"lost playback 0"}));
+  pobix->Stop();
+  EXPECT_FALSE(pobix->IsOutputOpen());
+
+  pobix->RefreshDeviceLists();
+  EXPECT_FALSE(pobix->IsOutputPresent(0));
+  EXPECT_TRUE(pobix->IsOutputPresent(1));
+  system->SetOutputFailed(0, false);  // the server is back
+  pobix->RefreshDeviceLists();
+  EXPECT_TRUE(pobix->IsOutputPresent(0));
+  EXPECT_FALSE(pobix->IsOutputOpen());  // the old stream stays dead
+  ASSERT_EQ(pobix->OutputInit(0, FillCallback), 1u);
+  EXPECT_TRUE(pobix->IsOutputOpen());
+  system->ClearPlayed(0);
+  pobix->Start(kPobixPlay);
+  Advance(300);
+  pobix->Stop();
+  EXPECT_GE(system->PlayedBytes(0).size(), 2 * kBufferBytes);
+  EXPECT_EQ(Log().sequence, (std::vector<std::string>{"lost playback 0"}));
+}
+
 TEST_F(PlayerTest, BufferSizesChangeOnlyWhileStoppedAndWithinTheArea) {
   pobix->Start(kPobixPlay);
   Advance(150);

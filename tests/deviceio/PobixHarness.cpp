@@ -47,6 +47,11 @@ void DropoutCallback(const char* where, const char* what) {
   g_log.sequence.push_back(std::string(where) == "recording" ? "recorder dropout" : "dropout");
 }
 
+void LostCallback(const char* where, int32_t deviceId) {
+  std::lock_guard<std::mutex> guard(g_lock);
+  g_log.sequence.push_back(std::string("lost ") + where + " " + std::to_string(deviceId));
+}
+
 uint8_t StreamByte(uint64_t offset) { return static_cast<uint8_t>(offset * 31 + (offset >> 9) + 7); }
 
 void FillCallback(uint32_t zero, unsigned char* buffer, uint32_t bytes, uint32_t* filled, int32_t* end) {

@@ -86,6 +86,8 @@ Hooks& TestHooks();
 void EndCallback();
 void RecorderEndCallback();
 void DropoutCallback(const char* where, const char* what);
+// Logs "lost <where> <device id>" in the sequence.
+void LostCallback(const char* where, int32_t deviceId);
 void FillCallback(uint32_t zero, unsigned char* buffer, uint32_t bytes, uint32_t* filled, int32_t* end);
 void InputCallback(uint32_t slot, unsigned char* data, uint32_t bytes, uint32_t* taken, int32_t* reserved);
 

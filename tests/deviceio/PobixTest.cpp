@@ -56,6 +56,42 @@ TEST_F(PobixTest, DeviceListsLeaveOutDevicesThatCannotTakeTheFormat) {
   EXPECT_EQ(pobix->recorders[1]->InputCount(), 1);
 }
 
+// Devices that come after start-up are added at the end; none moves, so the
+// indexes the program keeps still name the same devices.
+TEST_F(PobixTest, ListsReadAgainAddNewDevicesAtTheEndAndKeepEveryIndex) {
+  Devices({"Speakers", "HDMI"}, {"Line In"});
+  pobix = std::make_unique<CPobix>();
+  pobix->OutputInit(0, FillCallback);
+  pobix->SetupPhysicalInput(0, 44100, 16);
+  EXPECT_EQ(pobix->RefreshDeviceLists(), 0);
+  system->SetOutputFailed(1, true);
+  const uint32_t headset = system->AddOutput("USB Headset");
+  const uint32_t mic = system->AddInput("USB Mic");
+  EXPECT_EQ(pobix->RefreshDeviceLists(), 2);
+  ASSERT_EQ(pobix->GetOutputDeviceCount(), 3);
+  ExpectDevice(pobix->GetOutputDevices()[0], 0, 0, "Speakers (0)");
+  ExpectDevice(pobix->GetOutputDevices()[1], 1, 1, "HDMI (1)");
+  ExpectDevice(pobix->GetOutputDevices()[2], 2, static_cast<int32_t>(headset), "USB Headset (2)");
+  // The output held open is there, the one gone is kept as missing.
+  EXPECT_TRUE(pobix->IsOutputPresent(0));
+  EXPECT_FALSE(pobix->IsOutputPresent(1));
+  EXPECT_TRUE(pobix->IsOutputPresent(2));
+  EXPECT_FALSE(pobix->IsOutputPresent(3));
+  ASSERT_EQ(pobix->GetInputPhysicalDeviceCount(), 2);
+  ASSERT_EQ(pobix->GetInputDeviceCount(), 6);
+  EXPECT_EQ(pobix->physicalInputDevices[1].deviceId, static_cast<int32_t>(mic));
+  ExpectDevice(pobix->GetInputDevices()[4], 4, 1, "USB Mic (1) - Left Channel");
+  // The input held open by its recorder is there too.
+  EXPECT_TRUE(pobix->IsPhysicalInputPresent(0));
+  EXPECT_TRUE(pobix->IsPhysicalInputPresent(1));
+  // A new input has no recorder until one is set up for it.
+  EXPECT_FALSE(pobix->IsInputOpen(1));
+  pobix->SetupPhysicalInput(1, 44100, 16);
+  EXPECT_TRUE(pobix->IsInputOpen(1));
+  EXPECT_EQ(AddInput(5, false, 1), 0u);
+  EXPECT_EQ(pobix->recorders[1]->InputCount(), 1);
+}
+
 TEST_F(PobixTest, AtMostSixteenInputsAndOutputsAreListed) {
   for (int i = 0; i < 20; ++i) Devices({"Out " + std::to_string(i)}, {"In " + std::to_string(i)});
   pobix = std::make_unique<CPobix>();

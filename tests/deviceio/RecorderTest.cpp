@@ -278,6 +278,52 @@ TEST_F(RecorderTest, AnInputThatFailsForGoodEndsTheRunWithADropout) {
   EXPECT_EQ(Log().dropouts.size(), 1u);
 }
 
+// Told as lost, a device gone is no dropout: no end of audio, no notice of
+// processing power, and it stays failed until it is opened again.
+TEST_F(RecorderTest, AnInputThatGoesAwayIsToldAsLostOnceAndOpensAgainOnceBack) {
+  Devices({}, {"USB Mic"});
+  MakePobix();
+  pobix->UpdateDeviceLostCallback(LostCallback);
+  AddInput(0, true, 1);
+  AddInput(3, true, 2);
+  pobix->Start(kPobixRecord);
+  Advance(200);
+  system->SetInputFailed(1, true);  // pulled out
+  Advance(500);
+  EXPECT_EQ(Log().sequence, (std::vector<std::string>{"lost recording 1"}));
+  EXPECT_TRUE(Log().dropouts.empty());
+  pobix->Stop();
+  // The other input kept everything it caught.
+  EXPECT_EQ(Log().deliveries.at(1).size(), 7u);
+  EXPECT_EQ(Log().deliveries.at(2).size(), 2u);
+  EXPECT_TRUE(pobix->IsInputOpen(0));
+  EXPECT_FALSE(pobix->IsInputOpen(1));
+
+  // Still gone: listed as missing, in its place, and it cannot be opened.
+  pobix->RefreshDeviceLists();
+  ASSERT_EQ(pobix->GetInputPhysicalDeviceCount(), 2);
+  EXPECT_TRUE(pobix->IsPhysicalInputPresent(0));
+  EXPECT_FALSE(pobix->IsPhysicalInputPresent(1));
+  EXPECT_EQ(pobix->ReopenInput(1), 0u);
+  Reports().Take();  // the failed open says why
+
+  // Back: the handle held from before stays dead until the input is opened again.
+  system->SetInputFailed(1, false);
+  pobix->RefreshDeviceLists();
+  EXPECT_TRUE(pobix->IsPhysicalInputPresent(1));
+  EXPECT_FALSE(pobix->IsInputOpen(1));
+  EXPECT_EQ(pobix->ReopenInput(1), 1u);
+  EXPECT_TRUE(pobix->IsInputOpen(1));
+  pobix->RemoveAllInputs();
+  AddInput(3, true, 2);
+  pobix->SetInputBufferInfo(3, 2, kBufferBytes);
+  pobix->Start(kPobixRecord);
+  Advance(200);
+  pobix->Stop();
+  EXPECT_EQ(Log().deliveries.at(2).size(), 4u);
+  EXPECT_EQ(Log().sequence, (std::vector<std::string>{"lost recording 1"}));
+}
+
 TEST_F(RecorderTest, AStopFromTheRecordersOwnCallbackDoesNotWaitOnItself) {
   MakePobix();
   AddInput(0, true, 1);

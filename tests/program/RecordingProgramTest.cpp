@@ -8,7 +8,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QMessageBox>
 #include <QRadioButton>
+#include <QSlider>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
@@ -178,6 +180,41 @@ TEST_F(RecordingProgram, FirstStartThroughThePagesThenTwoTracksKeptByStopAndDisc
   config.Parse(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   EXPECT_EQ(config.GetAudioFolder(), audio / "chosen");
   EXPECT_EQ(config.outputDevice, 1);
+}
+
+// The output chosen on the first start goes away while the project plays (its
+// sound server crashed): the window shows stopped and one box names it; once it
+// is back, the next Play sounds through it again.
+TEST_F(RecordingProgram, AnOutputLostWhilePlayingStopsTheWindowWithOneBoxAndPlaysAgainOnceBack) {
+  StartFirstTime();
+  CProApp& app = program->App();
+  QStringList boxes;
+  driver->On(QStringLiteral("QMessageBox"), [&boxes](QWidget& box) {
+    boxes << static_cast<QMessageBox&>(box).text();
+    box.close();
+  });
+  QSlider* slider = program->Frame().findChild<QSlider*>(QStringLiteral("32886"));
+  ASSERT_NE(slider, nullptr);
+  program->Router().Dispatch(32956);  // Play, as Ctrl+Space has it
+  ASSERT_EQ(app.playing.load(), 1);
+  EXPECT_FALSE(slider->isEnabled());
+  QTest::qWait(300);
+  wave->SetOutputFailed(1, true);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app.playing.load() == 0; }, 1000)) << "within a second";
+  QTest::qWait(500);
+  ASSERT_EQ(boxes.size(), 1) << boxes.join("|").toStdString();
+  EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("The sound output \"Virtual Output 2 (1)\" was lost: playback stopped.")))
+      << boxes[0].toStdString();
+  EXPECT_TRUE(slider->isEnabled()) << "the window shows stopped";
+
+  wave->SetOutputFailed(1, false);
+  wave->SetKeepPlayed(1, true);
+  program->Router().Dispatch(32956);
+  EXPECT_EQ(app.playing.load(), 1);
+  const std::vector<uint8_t> before = wave->PlayedBytes(1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return wave->PlayedBytes(1).size() > before.size() + 44100; }, 5000));
+  program->Router().Dispatch(32955);
+  EXPECT_EQ(boxes.size(), 1);
 }
 
 TEST_F(RecordingProgram, RecordAudioIntoTheEditorInMonoStartingOnce) {

@@ -15,6 +15,11 @@
 // - An input that fails for good while capturing (a device unplugged) posts
 //   kWaveInFailed once and captures nothing more; its queued buffers stay queued
 //   until Reset, and Stop, Reset and Close still succeed.
+// - An output that fails for good while playing posts kWaveOutFailed once and
+//   from then on hands its buffers back in real time without playing them, so
+//   nobody waits for it forever; Reset and Close still succeed.
+// - A device that has failed stays failed: Failed() tells so, also of one that
+//   failed while idle; only a new open of a device that is there again plays.
 // - Results are the numbers the device library's error texts are keyed by.
 //
 // Two systems implement it: ALSA, and a virtual device whose clock tests drive
@@ -65,6 +70,7 @@ enum WaveNotice : uint32_t {
   kWaveInClosed = 0x5705,
   kWaveInData = 0x5706,
   kWaveInFailed = 0x5707,
+  kWaveOutFailed = 0x5708,
 };
 
 struct WaveHeader {
@@ -104,6 +110,8 @@ class CWaveOut {
   virtual uint32_t GetPosition(uint32_t& bytesPlayed) = 0;
   // Fails with kWaveStillPlaying while buffers are queued; posts kWaveOutClosed.
   virtual uint32_t Close() = 0;
+  // The device went away (unplugged, its sound server gone): nothing will play.
+  virtual bool Failed() = 0;
 };
 
 class CWaveIn {
@@ -119,12 +127,17 @@ class CWaveIn {
   virtual uint32_t GetPosition(uint32_t& bytesCaptured) = 0;
   // Posts kWaveInClosed.
   virtual uint32_t Close() = 0;
+  // The device went away: nothing will be captured.
+  virtual bool Failed() = 0;
 };
 
 class CWaveSystem {
  public:
   virtual ~CWaveSystem() = default;
 
+  // Looks for devices again: ids stay with their devices, a device that came is
+  // given the next id, and one that went keeps its id and fails to open.
+  virtual void Refresh() {}
   virtual uint32_t OutputCount() = 0;
   virtual uint32_t InputCount() = 0;
   virtual uint32_t GetOutputName(uint32_t id, std::string& name) = 0;

@@ -300,6 +300,40 @@ TEST_F(SettingsTest, AnOutputThatCannotOpenKeepsThePreviousOne) {
   EXPECT_FALSE(wave->IsOpen(platform::CVirtualWaveSystem::Direction::Output, speakers));
 }
 
+// The lists are read anew each time they are shown: a device plugged in since
+// is there, and one that went is shown as missing in its place, still chosen.
+TEST_F(SettingsTest, TheDeviceListsAreReadAnewAndAVanishedDeviceShowsAsMissing) {
+  UseDevices({"Speakers", "Headphones"}, {"Line In"});
+  StartApp();
+  wave->SetOutputFailed(0, true);
+  wave->AddOutput("USB Headset");
+  wave->AddInput("USB Mic");
+  seams.ui.ExpectRequest<AppSettingsRequest>([](const AppSettingsRequest& r) -> std::optional<AppSettingsRequest::Result> {
+    EXPECT_EQ(r.outputDevices,
+              (std::vector<std::string>{"Speakers (0) - missing", "Headphones (1)", "USB Headset (2)"}));
+    EXPECT_EQ(r.outputDevice, 0);
+    return std::nullopt;
+  });
+  EXPECT_EQ(app->OnApplicationSettings(), status::kCancelled);
+  EXPECT_EQ(app->outputDevice, 0);
+  seams.ui.ExpectRequest<TrackPropertiesRequest>([](const TrackPropertiesRequest& r) -> std::optional<TrackPropertiesRequest::Result> {
+    EXPECT_EQ(r.inputDevices, (std::vector<std::string>{"Line In (0) - Stereo", "Line In (0) - Left Channel",
+                                                        "Line In (0) - Right Channel", "USB Mic (1) - Stereo",
+                                                        "USB Mic (1) - Left Channel", "USB Mic (1) - Right Channel"}));
+    return std::nullopt;
+  });
+  app->OnTrackProperties(0);
+  // The new input records at once.
+  EXPECT_TRUE(app->devices.IsInputOpen(1));
+  wave->SetInputFailed(0, true);
+  seams.ui.ExpectRequest<TrackPropertiesRequest>([](const TrackPropertiesRequest& r) -> std::optional<TrackPropertiesRequest::Result> {
+    EXPECT_EQ(r.inputDevices.at(0), "Line In (0) - Stereo - missing");
+    EXPECT_EQ(r.inputDevices.at(3), "USB Mic (1) - Stereo");
+    return std::nullopt;
+  });
+  app->OnTrackProperties(0);
+}
+
 TEST_F(SettingsTest, NoSettingsChangeWhileAudioPlays) {
   StartApp();
   const Settings before = Take();

@@ -453,12 +453,32 @@ TEST_F(AppTest, TheSettingsPageListsTheOutputsAndProposesTheDefaultFolder) {
 TEST_F(AppTest, AStartWithoutAnOutputDeviceOpensNone) {
   UseDevices({}, {});
   ExpectFirstStart(audio.Path());
+  // A plain state: no fault is reported, the user learns how to get sound.
+  seams.ui.ExpectBox(
+      "No sound device was found: the sound system offers no output (no sound card, or a server, container or "
+      "virtual machine without an audio device).\n\nStart a sound server or connect a sound card, and the next Play "
+      "or Record uses it. Or start Tessiro on its virtual sound card instead: TESSIRO_AUDIO=virtual ./run.sh");
   // The intro would play: the user is told why it cannot.
   seams.ui.ExpectBox("No audio output device is open to play through.");
   ASSERT_TRUE(Start());
   EXPECT_FALSE(app->outputOpen);
   EXPECT_EQ(app->playing.load(), 0);
   EXPECT_EQ(app->outputDevice, 0);
+  EXPECT_TRUE(Reports().Take().empty());
+
+  // A sound server started after the program: the next Play sounds through it,
+  // with no restart and no visit to the settings.
+  wave->AddOutput("Default Device");
+  wave->AddInput("Default Device");
+  app->OnPlayProject();
+  EXPECT_EQ(app->playing.load(), 1);
+  EXPECT_TRUE(app->outputOpen);
+  wave->Advance(500);
+  EXPECT_FALSE(wave->PlayedBytes(0).empty());
+  app->OnStopProject();
+  // Its input records too.
+  EXPECT_EQ(app->devices.GetInputPhysicalDeviceCount(), 1);
+  EXPECT_TRUE(app->devices.IsInputOpen(0));
 }
 
 TEST_F(AppTest, WithoutAWindowStartUpEndsWithTheReports) {

@@ -153,6 +153,49 @@ INSTANTIATE_TEST_SUITE_P(
                     "tracking bar...\" setting in \"Application Settings\"."}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
 
+// An output lost while playing (its sound server crashed) stops the transport
+// as Stop would, and one box names it; the next Play opens it again once it is
+// back, and says it is missing while it is not.
+TEST_F(TransportTest, AnOutputLostWhilePlayingStopsSaysSoOnceAndComesBackByItself) {
+  StartApp();
+  MakeProject(10 * 44100);
+  app->SetPlayPosition(44100);
+  app->OnPlayProject();
+  Run(1000);
+  seams.ui.ExpectBox(
+      "The sound output \"Virtual Output (0)\" was lost: playback stopped.\n\nOnce it is back, the next start "
+      "opens it again by itself.");
+  wave->SetOutputFailed(0, true);
+  Run(100);
+  EXPECT_EQ(app->playing.load(), 0);
+  EXPECT_EQ(app->mixing.load(), 0);
+  EXPECT_EQ(seams.view.locked, 0);
+  EXPECT_EQ(app->playCursor, 44100u) << "back where play began";
+  Run(2000);  // nothing more is said
+  seams.ui.CheckDone();
+
+  seams.ui.ExpectBox(
+      "The sound output \"Virtual Output (0)\" is missing: it was unplugged, or its sound server is not running.\n\n"
+      "Connect it or start the server, then press Play again; or choose another output in Application Settings.");
+  app->OnPlayProject();
+  EXPECT_EQ(app->playing.load(), 0);
+  seams.ui.CheckDone();
+
+  wave->SetOutputFailed(0, false);
+  wave->ClearPlayed(0);
+  app->OnPlayProject();
+  EXPECT_EQ(app->playing.load(), 1);
+  Run(500);
+  const std::vector<int16_t> played = Played();
+  ASSERT_GE(played.size(), 2u * 8192);
+  for (uint32_t f = 0; f < 8192; ++f) {
+    ASSERT_EQ(played[2 * f], Staircase(44100 + f, 0)) << f;
+    ASSERT_EQ(played[2 * f + 1], Staircase(44100 + f, 1)) << f;
+  }
+  app->OnStopProject();
+  EXPECT_TRUE(TakeReports().empty());
+}
+
 TEST_F(TransportTest, AFollowedViewOfExactlyTwoSecondsPlaysAndScrolls) {
   StartApp();
   MakeProject(44100);

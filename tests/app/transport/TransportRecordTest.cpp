@@ -278,22 +278,90 @@ TEST_F(RecordTest, APlaybackDropoutKeepsTheTakeClosesTheWindowThenShowsTheNotice
   EXPECT_TRUE(TakeOn(0, 0));
 }
 
-TEST_F(RecordTest, AnInputThatFailsEndsTheRecordingKeepingWhatItTook) {
-  StartApp();
-  Arm(0, 0, 2);
-  Arm(1, 3, 2);
-  seams.ui.ExpectRequest<DropoutNoticeRequest>();
-  app->OnRecordProject();
-  Run(1000);
-  wave->SetInputFailed(1, true);  // unplugged
-  Run(1000);
-  EXPECT_EQ(app->recording.load(), 0);
-  EXPECT_FALSE(seams.view.recordingWindowShown);
-  ASSERT_EQ(app->undoList.GetCount(), 1u);
-  EXPECT_TRUE(TakeOn(0, 0));
-  EXPECT_TRUE(TakeOn(1, 0));
-  Reports().Take();  // the device says what failed
+// A device lost while recording (unplugged, its sound server gone) stops the
+// recording within a second, keeps every take to the loss, and one box says
+// which device went and how much was kept; no dropout notice blames the machine.
+// The next Record opens it again once it is back, and says so while it is not.
+struct LostCase {
+  const char* name;
+  bool output;  // the output goes, else the second input
+  const char* start;
+};
+
+class LostWhileRecording : public RecordTest, public ::testing::WithParamInterface<LostCase> {};
+
+TEST_P(LostWhileRecording, StopsKeepsTheTakesSaysSoOnceAndRecordsAgainOnceBack) {
+  const LostCase& c = GetParam();
+  {
+    SCOPED_TRACE(c.name);
+    StartApp();
+    wave->ClearPlayed(0);
+    Arm(0, 0, 2);
+    Arm(1, 3, 2);
+    std::string shown;
+    seams.ui.ExpectBoxWhere([&](const std::string& text) {
+      shown = text;
+      return text.rfind(c.start, 0) == 0;
+    });
+    app->OnRecordProject();
+    Run(2000);
+    if (c.output) {
+      wave->SetOutputFailed(0, true);
+    } else {
+      wave->SetInputFailed(1, true);
+    }
+    Run(1000, 50);
+    EXPECT_EQ(app->recording.load(), 0);
+    EXPECT_EQ(app->playing.load(), 0);
+    EXPECT_FALSE(seams.view.recordingWindowShown);
+    ASSERT_EQ(app->undoList.GetCount(), 1u);
+    const std::string keptAt = "What was recorded up to then is kept: ";
+    const size_t at = shown.find(keptAt);
+    ASSERT_NE(at, std::string::npos) << shown;
+    double from = 0, to = 0;
+    const int read = std::sscanf(shown.c_str() + at + keptAt.size(), "%lf to %lf", &from, &to);
+    ASSERT_GE(read, 1) << shown;
+    if (read == 1) to = from;
+    // Both takes are whole to the loss, about two seconds, and as long as the box says.
+    for (const Route& r : {Route{0, 0, 2}, Route{1, 3, 2}}) {
+      std::shared_ptr<CAudioSnippet> take = TakeOn(r.track, 0);
+      ASSERT_TRUE(take);
+      const double kept = static_cast<double>(take->length) / 44100.0;
+      EXPECT_GE(kept, std::max(from, 1.5) - 0.05) << shown;
+      EXPECT_LE(kept, to + 0.05) << shown;
+      ExpectAligned(r, 0, 0);
+    }
+    EXPECT_TRUE(TakeReports().empty());
+
+    // Still gone: the next Record says so and starts nothing.
+    seams.ui.ExpectBoxWhere([&](const std::string& text) {
+      return text.find(c.output ? "The sound output \"Virtual Output (0)\" is missing"
+                                : "The sound input \"Virtual Input 2\" is missing") == 0;
+    });
+    app->OnRecordProject();
+    EXPECT_EQ(app->recording.load(), 0);
+    EXPECT_EQ(app->playing.load(), 0);
+    EXPECT_EQ(app->undoList.GetCount(), 1u);
+
+    // Back: the next Record opens it again by itself and records whole.
+    wave->SetOutputFailed(0, false);
+    wave->SetInputFailed(1, false);
+    app->OnRecordProject();
+    EXPECT_EQ(app->recording.load(), 1);
+    Run(1000);
+    app->OnRecordingWindowStop();
+    ASSERT_EQ(app->undoList.GetCount(), 2u);
+    EXPECT_EQ(Track(1)->Snippets().GetCount(), 2u) << "the take after the loss";
+    EXPECT_TRUE(TakeReports().empty());
+    Stop();
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, LostWhileRecording,
+    ::testing::Values(LostCase{"AnInput", false, "The sound input \"Virtual Input 2\" was lost: recording stopped."},
+                      LostCase{"TheOutput", true, "The sound output \"Virtual Output (0)\" was lost: recording stopped."}),
+    [](const ::testing::TestParamInfo<LostCase>& info) { return std::string(info.param.name); });
 
 TEST_F(RecordTest, AFaultInTheInputIsReportedOnceAndThatSlotTakesNothingMore) {
   StartApp();

@@ -108,6 +108,7 @@ class CTimedOut final : public platform::CWaveOut {
   uint32_t Reset() override { return inner_->Reset(); }
   uint32_t GetPosition(uint32_t& bytes) override { return inner_->GetPosition(bytes); }
   uint32_t Close() override { return inner_->Close(); }
+  bool Failed() override { return inner_->Failed(); }
 
  private:
   std::unique_ptr<platform::CWaveOut> inner_;
