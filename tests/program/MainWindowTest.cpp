@@ -11,6 +11,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -509,6 +510,70 @@ TEST_F(MainWindow, TheRulerFollowsAnOpenedProjectAndANewTempo) {
   ASSERT_TRUE(driver.HasMet(QStringLiteral("dlg257")));
   ASSERT_FLOAT_EQ(App().project.tempo, 90.0f);
   expectGrid("the tempo changed in Project Settings");
+}
+
+// ---- Tool windows follow the project --------------------------------------------------------
+
+// The effects and level windows, left open, show the project that New or Open
+// put in place: its chains with their tabs and values, and its gains; and what
+// is typed in a panel then reaches the new project's chain.
+TEST_F(MainWindow, TheToolWindowsShowTheProjectNowOpen) {
+  using W = dialogs::CZelmoSettingsDialog;
+  Start();
+  ChooseMenuItem(Qt::Key_V, kRealtimeEffects);
+  auto* effects = qobject_cast<W*>(ToolWindow(ui::ToolWindow::Effects));
+  ASSERT_NE(effects, nullptr);
+  ChooseMenuItem(Qt::Key_V, kAudioLevels);
+  QWidget* levels = ToolWindow(ui::ToolWindow::Levels);
+  ASSERT_TRUE(levels && levels->isVisible());
+  auto* tabs = effects->findChild<QTabBar*>(QString::number(W::kTabs));
+  auto typeDelay = [effects](const char* text) {
+    Activate(effects);
+    auto* delay = effects->PanelWidget() ? effects->PanelWidget()->findChild<QLineEdit*>(QStringLiteral("1182")) : nullptr;
+    ASSERT_NE(delay, nullptr) << "the echo's panel";
+    QTest::mouseClick(delay, Qt::LeftButton);
+    delay->selectAll();
+    QTest::keyClicks(delay, QString::fromLatin1(text));
+    QTest::keyClick(delay, Qt::Key_Return);
+  };
+  auto masterLabel = [levels] { return Control<QLabel>(levels, 1017)->text().toStdString(); };
+
+  // An echo on the main output with a delay of its own, the master at -6 dB, saved.
+  Activate(effects);
+  auto* add = effects->findChild<QComboBox*>(QString::number(W::kAddCombo));
+  add->setFocus();
+  QTest::keyClick(add, Qt::Key_Home);
+  QTest::keyClick(add, Qt::Key_Down);  // "Echo"
+  QTest::mouseClick(effects->findChild<QPushButton*>(QString::number(W::kAdd)), Qt::LeftButton);
+  typeDelay("120");
+  App().project.masterLeftGain = App().project.masterRightGain = 0.5f;
+  const std::string song = audio / "song.qvk";
+  ASSERT_EQ(App().SaveProject(song), 1);
+
+  ChooseMenuItem(Qt::Key_F, kNewProject);
+  ASSERT_EQ(App().effectChains[0], nullptr);
+  EXPECT_EQ(tabs->count(), 0) << "the new project has no effects";
+  EXPECT_EQ(effects->PanelWidget(), nullptr);
+  EXPECT_EQ(masterLabel(), "0");
+
+  // The saved song opened again, as a file dropped on the main window.
+  QMimeData file;
+  file.setUrls({QUrl::fromLocalFile(QString::fromStdString(song))});
+  QDragEnterEvent enter(QPoint(200, 200), Qt::CopyAction, &file, Qt::LeftButton, {});
+  QApplication::sendEvent(&Frame(), &enter);
+  QDropEvent drop(QPointF(200, 200), Qt::CopyAction, &file, Qt::LeftButton, {});
+  QApplication::sendEvent(&Frame(), &drop);
+  ASSERT_EQ(App().projectPath, song);
+  ASSERT_NE(App().effectChains[0], nullptr);
+  ASSERT_EQ(tabs->count(), 1);
+  EXPECT_EQ(tabs->tabText(0), QStringLiteral("Echo"));
+  ASSERT_NE(effects->PanelWidget(), nullptr);
+  EXPECT_EQ(effects->PanelWidget()->findChild<QLineEdit*>(QStringLiteral("1182"))->text(), QStringLiteral("120.00"));
+  EXPECT_EQ(masterLabel(), "-6");
+  typeDelay("250");
+  EchoParams echo{};
+  App().effectChains[0]->GetEffectParameters(0, &echo);
+  EXPECT_FLOAT_EQ(echo.delayMsLeft, 250.0f) << "the panel edits the opened project's echo";
 }
 
 // ---- The effects window's size ------------------------------------------------------------
