@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -58,7 +59,7 @@ namespace tessiro::test {
 namespace {
 
 constexpr int kRealtimeEffects = 32890, kAudioLevels = 32793, kEditorTool = 32907;
-constexpr int kProjectSettings = 32913, kColorSettings = 32929, kNewProject = 32969;
+constexpr int kProjectSettings = 32913, kColorSettings = 32929, kNewProject = 32969, kSnippetProperties = 32916;
 
 class MainWindow : public ::testing::Test {
  protected:
@@ -325,6 +326,77 @@ TEST_F(MainWindow, ATypedTempoKeepsTheProjectWithinNinetyMinutes) {
   EXPECT_EQ(whole->start, start);
   EXPECT_EQ(whole->end, end);
   EXPECT_EQ(App().project.projectEnd, CProApp::kMaxProjectFrames);
+}
+
+// ---- Keys and typed values in dialogs -------------------------------------------------------
+
+// Project Settings' Description moves on with Tab, as every edit of a dialog
+// does, takes a tab with Ctrl+Tab and a new line with Ctrl+Enter; Enter there is OK.
+TEST_F(MainWindow, TabLeavesTheDescriptionAndEnterThereIsOk) {
+  Start();
+  driver.On(QStringLiteral("dlg257"), [](QWidget& dialog) {
+    auto* description = Control<QPlainTextEdit>(&dialog, 1150);
+    ASSERT_NE(description, nullptr);
+    Activate(&dialog);
+    QTest::mouseClick(description->viewport(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([description] { return description->hasFocus(); }, 2000));
+    description->selectAll();
+    QTest::keyClicks(description, QStringLiteral("one"));
+    QTest::keyClick(description, Qt::Key_Tab);
+    EXPECT_FALSE(description->hasFocus()) << "Tab moved on";
+    EXPECT_EQ(description->toPlainText(), QStringLiteral("one"));
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_TRUE(description->hasFocus()) << "Shift+Tab came back";
+    QTest::keyClick(description, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(description, Qt::Key_Tab, Qt::ControlModifier);
+    QTest::keyClicks(description, QStringLiteral("two"));
+    QTest::keyClick(description, Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyClicks(description, QStringLiteral("three"));
+    QTest::keyClick(description, Qt::Key_Return);
+  });
+  ChooseMenuItem(Qt::Key_S, kProjectSettings);
+  ASSERT_TRUE(driver.HasMet(QStringLiteral("dlg257")));
+  EXPECT_EQ(App().projectTags.description, "one\ttwo\nthree");
+  EXPECT_EQ(App().modified, 1);
+}
+
+// A tempo typed in Project Settings or in a snippet's properties reads as a
+// number, text that is none as 0, and is held to 50..250 as it is shown.
+TEST_F(MainWindow, TempoBoxesReadWhatIsTypedAlike) {
+  Start();
+  const struct {
+    const char* dialog;
+    Qt::Key menu;
+    int command, tempoEdit;
+  } dialogs[] = {{"dlg257", Qt::Key_S, kProjectSettings, 1228}, {"dlg264", Qt::Key_E, kSnippetProperties, 1276}};
+  const std::pair<const char*, const char*> typed[] = {{"abc", "50.00"}, {"300", "250.00"}, {"", "50.00"},
+                                                       {"97.125", "97.13"}, {"12", "50.00"}};
+  // The snippet the Edit menu's properties are of: the one under the last right click.
+  const view::EditorArea& area = View().trackViewArea;
+  const QPoint pad(area.x + trackview::kLaneX + 40, area.y + 30);
+  QTest::mousePress(&View(), Qt::RightButton, {}, pad);
+  QTest::mouseRelease(&View(), Qt::RightButton, {}, pad);
+  for (const auto& d : dialogs) {
+    SCOPED_TRACE(d.dialog);
+    driver.On(QString::fromLatin1(d.dialog), [&d, &typed](QWidget& dialog) {
+      auto* tempo = Control<QLineEdit>(&dialog, d.tempoEdit);
+      ASSERT_NE(tempo, nullptr);
+      Activate(&dialog);
+      for (const auto& [text, shown] : typed) {
+        QTest::mouseClick(tempo, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([tempo] { return tempo->hasFocus(); }, 2000));
+        tempo->selectAll();
+        QTest::keyClick(tempo, Qt::Key_Delete);
+        QTest::keyClicks(tempo, QString::fromLatin1(text));
+        QTest::keyClick(tempo, Qt::Key_Tab);
+        EXPECT_EQ(tempo->text().toStdString(), shown) << "typed: " << text;
+      }
+      ClickButton(dialog, 2);
+    });
+    ChooseMenuItem(d.menu, d.command);
+    EXPECT_TRUE(driver.HasMet(QString::fromLatin1(d.dialog)));
+  }
 }
 
 // ---- The Audio Editor's tool window ---------------------------------------------------------
