@@ -6,14 +6,46 @@
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSlider>
 
 namespace dialogs {
+
+namespace {
+class CMultiLineEdit final : public QPlainTextEdit {
+ public:
+  explicit CMultiLineEdit(QWidget* parent) : QPlainTextEdit(parent) { setTabChangesFocus(true); }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    const bool control = (event->modifiers() & Qt::ControlModifier) != 0;
+    switch (event->key()) {
+      case Qt::Key_Tab:
+        if (!control) break;
+        insertPlainText(QStringLiteral("\t"));
+        return;
+      case Qt::Key_Return:
+      case Qt::Key_Enter:
+        if (control) {
+          textCursor().insertBlock();
+          return;
+        }
+        // Passed up to the dialog, which presses its default button.
+        event->ignore();
+        return;
+      default:
+        break;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+  }
+};
+}  // namespace
 
 QString Qs(const std::string& text) { return QString::fromStdString(text); }
 std::string Std(const QString& text) { return text.toStdString(); }
@@ -56,6 +88,12 @@ QComboBox* MakeOutputCombo(int id, const std::vector<std::string>& devices, QWid
 
 QLineEdit* MakeEdit(int id, QWidget* parent) {
   auto* edit = new QLineEdit(parent);
+  edit->setObjectName(CtlName(id));
+  return edit;
+}
+
+QPlainTextEdit* MakeMultiLineEdit(int id, QWidget* parent) {
+  auto* edit = new CMultiLineEdit(parent);
   edit->setObjectName(CtlName(id));
   return edit;
 }

@@ -36,8 +36,7 @@ CProjectPropertiesDialog::CProjectPropertiesDialog(const ProjectSettingsRequest&
   year_->setMaxLength(static_cast<int>(forms::ProjectSettingsForm::kYearChars));
   year_->setMaximumWidth(60);
   genre_ = MakeCombo(kGenre, GenreNames(), tags);
-  description_ = new QPlainTextEdit(tags);
-  description_->setObjectName(CtlName(kDescription));
+  description_ = MakeMultiLineEdit(kDescription, tags);
   description_->setFixedHeight(72);
   tagForm->addRow("Title:", title_);
   tagForm->addRow("Artist:", artist_);

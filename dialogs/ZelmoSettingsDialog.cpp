@@ -214,6 +214,9 @@ void CZelmoSettingsDialog::keyPressEvent(QKeyEvent* event) {
 }
 
 void CZelmoSettingsDialog::RefreshTabs() {
+  // The chain the panel edits may be gone (a project replaced, an undo): what
+  // was typed there and not yet taken must not be written into it.
+  form_.UnbindShown();
   Act([this] { tabs_->RebuildTabs(); });
 }
 

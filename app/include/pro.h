@@ -609,6 +609,8 @@ class CProApp final : public ui::IMessageReceiver {
   struct ProjectLoadState;  // one load's working state
   // Empties the project for a new one, without asking.
   void ClearProject();
+  // The tool windows show the project now open: its chains, gains and tempo.
+  void ShowProjectInToolWindows();
   void ApplyProjectImage(const ProjectImage& image, const std::string& projectFolder);
   std::shared_ptr<CAudioSegment> MakeProjectSegment(const ProjectSegmentRecord& record, ProjectLoadState& load);
   void LoadProjectChain(int chainIndex, const ProjectChainRecord& record, int32_t chainBypass, int32_t levelsLength,

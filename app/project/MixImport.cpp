@@ -75,6 +75,7 @@ int CProApp::OpenMixProject(const std::string& path, ProjectFileType type) {
   undoList.Clear();
   modified = 1;
   SetDocumentTitle(CProDoc::kUntitled);
+  ShowProjectInToolWindows();
   return status::kDone;
 }
 

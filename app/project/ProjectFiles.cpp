@@ -152,6 +152,7 @@ int CProApp::OpenQvkProject(const std::string& given) {
   modified = 0;
   SetDocumentTitle(ProjectTitleOf(path));
   recentFiles.Add(path);
+  ShowProjectInToolWindows();
   return status::kDone;
 }
 
@@ -207,6 +208,13 @@ void CProApp::ClearProject() {
   SetDocumentTitle(CProDoc::kUntitled);
   projectTags = ProjectTags{};
   unresolvedAudio_.clear();
+  ShowProjectInToolWindows();
+}
+
+void CProApp::ShowProjectInToolWindows() {
+  services.view.RebuildEffectsTabs();
+  services.view.RefreshToolWindow(ui::ToolWindow::Levels);
+  services.view.RefreshToolWindow(ui::ToolWindow::EditorTool);
 }
 
 int CProApp::QuerySaveModified() {

@@ -1,8 +1,6 @@
 #include "PropertiesForms.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cmath>
 
 #include "AudioLoop.h"
 #include "FloatText.h"
@@ -13,10 +11,6 @@ namespace forms {
 namespace {
 constexpr uint32_t kFramesPerSecond = 44100;
 constexpr int kBeatsPerMeasure = 4;
-
-bool HoldsNumber(const std::string& text) {
-  return std::any_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
-}
 }  // namespace
 
 LoopPropertiesForm::LoopPropertiesForm(const LoopPropertiesRequest& request)
@@ -67,10 +61,8 @@ std::string SnippetPropertiesForm::TypeText() const {
 std::string SnippetPropertiesForm::TempoText() const { return FormatFloat(tempo, 2); }
 
 void SnippetPropertiesForm::SetTypedTempo(const std::string& text) {
-  const std::string read = text.substr(0, kMaxTempoText);
-  if (!HoldsNumber(read)) return;
-  const float typed = ParseFloat(read);
-  if (std::isnan(typed)) return;
+  // Text that is no number reads as 0, which the clamp makes the slowest tempo.
+  const float typed = ParseFloat(text.substr(0, kMaxTempoText));
   // Held as shown, so that what OK hands back is what the edit says.
   tempo = ParseFloat(FormatFloat(std::clamp(typed, kMinTempo, kMaxTempo), 2));
 }

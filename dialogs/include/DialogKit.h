@@ -24,6 +24,7 @@ class QDialogButtonBox;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QRadioButton;
 class QSlider;
 
@@ -51,6 +52,9 @@ QComboBox* MakeOutputCombo(int id, const std::vector<std::string>& devices, QWid
 constexpr const char* kNoOutputDeviceText =
     "None found: connect a sound device, or start Tessiro with TESSIRO_AUDIO=virtual";
 QLineEdit* MakeEdit(int id, QWidget* parent);
+// A multi-line edit that keeps to the dialog's keys: Tab and Shift+Tab move on,
+// Enter is the default button; Ctrl+Tab types a tab and Ctrl+Enter a new line.
+QPlainTextEdit* MakeMultiLineEdit(int id, QWidget* parent);
 // The edit beside a slider, its number's width.
 QLineEdit* MakeNumberEdit(int id, QWidget* parent);
 QRadioButton* MakeRadio(int id, const char* text, QWidget* parent);

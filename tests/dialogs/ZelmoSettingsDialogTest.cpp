@@ -126,6 +126,30 @@ TEST_F(EffectsWindowWidgets, BypassBoxesReachTheChainAndDisableWhatTheyCover) {
   EXPECT_FALSE(Check(CZelmoSettingsDialog::kBypassTrack)->isChecked());
 }
 
+// A project replaced under the window: what was typed in the old chain's panel
+// and not yet taken is written into no chain, and the window shows the new one.
+TEST_F(EffectsWindowWidgets, ChainsReplacedElsewhereTakeNothingTypedForTheOldOnes) {
+  Add("Echo");
+  QLineEdit* delay = Item<QLineEdit>(window->PanelWidget(), 1182);
+  ASSERT_NE(delay, nullptr);
+  delay->selectAll();
+  QTest::keyClicks(delay, "444");  // no Return, no focus lost
+  std::unique_ptr<CZelmo> old = std::move(app->effectChains[0]);
+  app->effectChains[0] = std::make_unique<CZelmo>();
+  app->effectChains[0]->SetChannels(2);
+  short reverb = -1;
+  app->effectChains[0]->AddEffect(ZelmoReverb, &reverb, nullptr);
+  ASSERT_EQ(reverb, 0);
+  QMetaObject::invokeMethod(window.get(), "RefreshTabs");
+  EchoParams kept{};
+  old->GetEffectParameters(0, &kept);
+  EXPECT_FLOAT_EQ(kept.delayMsLeft, 300.0f) << "the old echo as it was added";
+  ASSERT_EQ(Tabs()->count(), 1);
+  EXPECT_EQ(Tabs()->tabText(0), "Reverb");
+  EXPECT_NE(window->PanelWidget()->findChild<QWidget*>("1184"), nullptr) << "the reverb's own panel";
+  EXPECT_EQ(app->effectChains[0]->NumberOfEffects(), 1);
+}
+
 TEST_F(EffectsWindowWidgets, APanelsPresetMessagesAreShownAndEnterAddsNoEffect) {
   window->show();
   Add("Echo");

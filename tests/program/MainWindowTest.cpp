@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -64,7 +65,7 @@ namespace tessiro::test {
 namespace {
 
 constexpr int kRealtimeEffects = 32890, kAudioLevels = 32793, kEditorTool = 32907;
-constexpr int kProjectSettings = 32913, kColorSettings = 32929, kNewProject = 32969;
+constexpr int kProjectSettings = 32913, kColorSettings = 32929, kNewProject = 32969, kSnippetProperties = 32916;
 constexpr int kAppSettings = 32787, kMetronomeSettings = 32792, kTrackProperties = 32950;
 constexpr int kSelectAllSnippets = 32842, kClearCurrentAudio = 32937;
 // The answers of "Save Modified Project?".
@@ -390,6 +391,77 @@ TEST_F(MainWindow, ATypedTempoKeepsTheProjectWithinNinetyMinutes) {
   EXPECT_EQ(App().project.projectEnd, CProApp::kMaxProjectFrames);
 }
 
+// ---- Keys and typed values in dialogs -------------------------------------------------------
+
+// Project Settings' Description moves on with Tab, as every edit of a dialog
+// does, takes a tab with Ctrl+Tab and a new line with Ctrl+Enter; Enter there is OK.
+TEST_F(MainWindow, TabLeavesTheDescriptionAndEnterThereIsOk) {
+  Start();
+  driver.On(QStringLiteral("dlg257"), [](QWidget& dialog) {
+    auto* description = Control<QPlainTextEdit>(&dialog, 1150);
+    ASSERT_NE(description, nullptr);
+    Activate(&dialog);
+    QTest::mouseClick(description->viewport(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([description] { return description->hasFocus(); }, 2000));
+    description->selectAll();
+    QTest::keyClicks(description, QStringLiteral("one"));
+    QTest::keyClick(description, Qt::Key_Tab);
+    EXPECT_FALSE(description->hasFocus()) << "Tab moved on";
+    EXPECT_EQ(description->toPlainText(), QStringLiteral("one"));
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_TRUE(description->hasFocus()) << "Shift+Tab came back";
+    QTest::keyClick(description, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(description, Qt::Key_Tab, Qt::ControlModifier);
+    QTest::keyClicks(description, QStringLiteral("two"));
+    QTest::keyClick(description, Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyClicks(description, QStringLiteral("three"));
+    QTest::keyClick(description, Qt::Key_Return);
+  });
+  ChooseMenuItem(Qt::Key_S, kProjectSettings);
+  ASSERT_TRUE(driver.HasMet(QStringLiteral("dlg257")));
+  EXPECT_EQ(App().projectTags.description, "one\ttwo\nthree");
+  EXPECT_EQ(App().modified, 1);
+}
+
+// A tempo typed in Project Settings or in a snippet's properties reads as a
+// number, text that is none as 0, and is held to 50..250 as it is shown.
+TEST_F(MainWindow, TempoBoxesReadWhatIsTypedAlike) {
+  Start();
+  const struct {
+    const char* dialog;
+    Qt::Key menu;
+    int command, tempoEdit;
+  } dialogs[] = {{"dlg257", Qt::Key_S, kProjectSettings, 1228}, {"dlg264", Qt::Key_E, kSnippetProperties, 1276}};
+  const std::pair<const char*, const char*> typed[] = {{"abc", "50.00"}, {"300", "250.00"}, {"", "50.00"},
+                                                       {"97.125", "97.13"}, {"12", "50.00"}};
+  // The snippet the Edit menu's properties are of: the one under the last right click.
+  const view::EditorArea& area = View().trackViewArea;
+  const QPoint pad(area.x + trackview::kLaneX + 40, area.y + 30);
+  QTest::mousePress(&View(), Qt::RightButton, {}, pad);
+  QTest::mouseRelease(&View(), Qt::RightButton, {}, pad);
+  for (const auto& d : dialogs) {
+    SCOPED_TRACE(d.dialog);
+    driver.On(QString::fromLatin1(d.dialog), [&d, &typed](QWidget& dialog) {
+      auto* tempo = Control<QLineEdit>(&dialog, d.tempoEdit);
+      ASSERT_NE(tempo, nullptr);
+      Activate(&dialog);
+      for (const auto& [text, shown] : typed) {
+        QTest::mouseClick(tempo, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([tempo] { return tempo->hasFocus(); }, 2000));
+        tempo->selectAll();
+        QTest::keyClick(tempo, Qt::Key_Delete);
+        QTest::keyClicks(tempo, QString::fromLatin1(text));
+        QTest::keyClick(tempo, Qt::Key_Tab);
+        EXPECT_EQ(tempo->text().toStdString(), shown) << "typed: " << text;
+      }
+      ClickButton(dialog, 2);
+    });
+    ChooseMenuItem(d.menu, d.command);
+    EXPECT_TRUE(driver.HasMet(QString::fromLatin1(d.dialog)));
+  }
+}
+
 // ---- The Audio Editor's tool window ---------------------------------------------------------
 
 TEST_F(MainWindow, TheEditorToolWindowShowsTheAudioAndComesAndGoesWithTheEditor) {
@@ -573,6 +645,70 @@ TEST_F(MainWindow, TheRulerFollowsAnOpenedProjectAndANewTempo) {
   ASSERT_TRUE(driver.HasMet(QStringLiteral("dlg257")));
   ASSERT_FLOAT_EQ(App().project.tempo, 90.0f);
   expectGrid("the tempo changed in Project Settings");
+}
+
+// ---- Tool windows follow the project --------------------------------------------------------
+
+// The effects and level windows, left open, show the project that New or Open
+// put in place: its chains with their tabs and values, and its gains; and what
+// is typed in a panel then reaches the new project's chain.
+TEST_F(MainWindow, TheToolWindowsShowTheProjectNowOpen) {
+  using W = dialogs::CZelmoSettingsDialog;
+  Start();
+  ChooseMenuItem(Qt::Key_V, kRealtimeEffects);
+  auto* effects = qobject_cast<W*>(ToolWindow(ui::ToolWindow::Effects));
+  ASSERT_NE(effects, nullptr);
+  ChooseMenuItem(Qt::Key_V, kAudioLevels);
+  QWidget* levels = ToolWindow(ui::ToolWindow::Levels);
+  ASSERT_TRUE(levels && levels->isVisible());
+  auto* tabs = effects->findChild<QTabBar*>(QString::number(W::kTabs));
+  auto typeDelay = [effects](const char* text) {
+    Activate(effects);
+    auto* delay = effects->PanelWidget() ? effects->PanelWidget()->findChild<QLineEdit*>(QStringLiteral("1182")) : nullptr;
+    ASSERT_NE(delay, nullptr) << "the echo's panel";
+    QTest::mouseClick(delay, Qt::LeftButton);
+    delay->selectAll();
+    QTest::keyClicks(delay, QString::fromLatin1(text));
+    QTest::keyClick(delay, Qt::Key_Return);
+  };
+  auto masterLabel = [levels] { return Control<QLabel>(levels, 1017)->text().toStdString(); };
+
+  // An echo on the main output with a delay of its own, the master at -6 dB, saved.
+  Activate(effects);
+  auto* add = effects->findChild<QComboBox*>(QString::number(W::kAddCombo));
+  add->setFocus();
+  QTest::keyClick(add, Qt::Key_Home);
+  QTest::keyClick(add, Qt::Key_Down);  // "Echo"
+  QTest::mouseClick(effects->findChild<QPushButton*>(QString::number(W::kAdd)), Qt::LeftButton);
+  typeDelay("120");
+  App().project.masterLeftGain = App().project.masterRightGain = 0.5f;
+  const std::string song = audio / "song.qvk";
+  ASSERT_EQ(App().SaveProject(song), 1);
+
+  ChooseMenuItem(Qt::Key_F, kNewProject);
+  ASSERT_EQ(App().effectChains[0], nullptr);
+  EXPECT_EQ(tabs->count(), 0) << "the new project has no effects";
+  EXPECT_EQ(effects->PanelWidget(), nullptr);
+  EXPECT_EQ(masterLabel(), "0");
+
+  // The saved song opened again, as a file dropped on the main window.
+  QMimeData file;
+  file.setUrls({QUrl::fromLocalFile(QString::fromStdString(song))});
+  QDragEnterEvent enter(QPoint(200, 200), Qt::CopyAction, &file, Qt::LeftButton, {});
+  QApplication::sendEvent(&Frame(), &enter);
+  QDropEvent drop(QPointF(200, 200), Qt::CopyAction, &file, Qt::LeftButton, {});
+  QApplication::sendEvent(&Frame(), &drop);
+  ASSERT_EQ(App().projectPath, song);
+  ASSERT_NE(App().effectChains[0], nullptr);
+  ASSERT_EQ(tabs->count(), 1);
+  EXPECT_EQ(tabs->tabText(0), QStringLiteral("Echo"));
+  ASSERT_NE(effects->PanelWidget(), nullptr);
+  EXPECT_EQ(effects->PanelWidget()->findChild<QLineEdit*>(QStringLiteral("1182"))->text(), QStringLiteral("120.00"));
+  EXPECT_EQ(masterLabel(), "-6");
+  typeDelay("250");
+  EchoParams echo{};
+  App().effectChains[0]->GetEffectParameters(0, &echo);
+  EXPECT_FLOAT_EQ(echo.delayMsLeft, 250.0f) << "the panel edits the opened project's echo";
 }
 
 // ---- The effects window's size ------------------------------------------------------------

@@ -42,6 +42,9 @@ class CEffectsWindowForm {
   void SelectChain(int index);
   // Tabs from the chain as it is now (also after changes made elsewhere).
   void RebuildTabs();
+  // No panel or editor is bound to an effect any more: what they are told
+  // from now on reaches no chain.
+  void UnbindShown();
   void SelectTab(int tab);
   const std::vector<std::string>& Tabs() const { return tabs_; }
   int CurrentTab() const { return currentTab_[static_cast<size_t>(chainIndex_)]; }
@@ -76,8 +79,6 @@ class CEffectsWindowForm {
   void ShowTab(int tab);
   CEffectPanel* PanelFor(ZelmoEffectType type);
   void Modified();
-  // No panel or editor is bound to an effect any more.
-  void UnbindShown();
 
   CProApp& app_;
   std::function<int()> askIndependent_;

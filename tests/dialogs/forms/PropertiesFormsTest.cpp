@@ -93,7 +93,8 @@ TEST(SnippetPropertiesForm, TheTypedTempoIsClampedAndALoopSnippetsIsFixed) {
     const char* typed;
     const char* shown;
   } typed[] = {{"300", "250.00"}, {"49.9", "50.00"}, {"-5", "50.00"}, {"133.333", "133.33"},
-               {"abc", "133.33"}, {"", "133.33"},    {"0", "50.00"},  {" 88.5 bpm", "88.50"}};
+               {"abc", "50.00"},   {"200", "200.00"}, {"", "50.00"},   {"0", "50.00"},
+               {" 88.5 bpm", "88.50"}};
   for (const auto& t : typed) {
     form.SetTypedTempo(t.typed);
     EXPECT_EQ(form.TempoText(), t.shown) << t.typed;
