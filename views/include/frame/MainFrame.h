@@ -34,7 +34,7 @@ class CMainFrame final : public QMainWindow {
  public:
   // Wide enough that the lower tool bars keep their transport buttons and a
   // position slider a hand can move (its left edge is at 625).
-  static constexpr int kMinimumWidth = 700;
+  static constexpr int kMinimumWidth = 500;
   static constexpr int kMinimumHeight = 400;
   // The skinned buttons' messages.
   static constexpr uint32_t kFirstButtonMessage = 42935;
