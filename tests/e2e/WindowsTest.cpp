@@ -692,7 +692,14 @@ TEST_F(Windows, EveryWindowFitsTheScreensItMeets) {
   constexpr int kMixdownToTrack = 32805, kShiftAll = 32803, kTrackProperties = 32950, kSnippetProperties = 32916;
   constexpr int kColorSettings = 32929, kMetronomeSettings = 32792, kEffects = 32890, kLevels = 32793;
   constexpr int kEditorTool = 32907;
-  Start();
+  // The first start's two pages too.
+  const auto firstStart = [this](const char* shot) {
+    return [this, shot](QWidget& page) {
+      walk.Shot(shot);
+      ExpectFitsTheScreens(page);
+    };
+  };
+  Start(firstStart("fit-first-start-settings"), firstStart("fit-first-start-welcome"));
   int met = 0;
   std::string shot;
   walk.Driver().Otherwise([&](QWidget& window) {
