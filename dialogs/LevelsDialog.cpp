@@ -5,10 +5,15 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPainter>
 #include <QProgressBar>
 #include <QSlider>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
 
 #include "DialogKit.h"
 
@@ -21,6 +26,50 @@ constexpr int kSliderIds[4] = {CLevelsForm::kMasterLeft, CLevelsForm::kMasterRig
                                CLevelsForm::kChannelRight};
 constexpr int kLabelIds[4] = {CLevelsForm::kMasterLeftLabel, CLevelsForm::kMasterRightLabel,
                               CLevelsForm::kChannelLeftLabel, CLevelsForm::kChannelRightLabel};
+// The levels the scale between a pair of meters marks, in dB below full scale.
+constexpr int kScaleDb[] = {0, -6, -10, -20, -30};
+constexpr int kScaleWidth = 22;
+constexpr int kTickLength = 3;
+// A meter's bar at position p (0..100) reaches p % of the meter's height plus
+// this much above its foot.
+constexpr int kMeterFoot = 4;
+const QColor kScaleInk(0x50, 0x50, 0x50);
+
+// Ticks and numbers between a pair of meters, where the meters reach for each level.
+class CMeterScale final : public QWidget {
+ public:
+  CMeterScale(const CLevelsForm& form, QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("meterScale"));
+    setFixedWidth(kScaleWidth);
+    setMinimumHeight(kMeterHeight);
+    for (int db : kScaleDb) {
+      const auto peak = static_cast<int16_t>(std::trunc(32767.0 * std::pow(10.0, db / 20.0)));
+      marks_.push_back({form.PositionOfPeak(peak), db});
+    }
+    QFont small = font();
+    small.setPixelSize(9);
+    setFont(small);
+  }
+  // Where the bar of a meter as tall as this scale ends at that position (0..100).
+  int RowOf(int position) const { return std::max(0, height() - kMeterFoot - position * height() / 100); }
+  static constexpr int kMeterHeight = 150;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setPen(kScaleInk);
+    for (const auto& [position, db] : marks_) {
+      const int y = RowOf(position);
+      painter.drawLine(0, y, kTickLength - 1, y);
+      painter.drawLine(width() - kTickLength, y, width() - 1, y);
+      const QRect text(0, std::clamp(y - 6, 0, height() - 12), width(), 12);
+      painter.drawText(text, Qt::AlignCenter, QString::number(-db));
+    }
+  }
+
+ private:
+  std::vector<std::pair<int, int>> marks_;
+};
 }  // namespace
 
 CLevelsDialog::CLevelsDialog(const LevelsCallbacks& callbacks, int inputDeviceCount, CLevelsForm::Host host,
@@ -35,23 +84,25 @@ CLevelsDialog::CLevelsDialog(const LevelsCallbacks& callbacks, int inputDeviceCo
     const int first = 2 * g;
     if (g == 1) {
       channel_ = MakeCombo(CLevelsForm::kChannelCombo, form_.ChannelItems(), box);
-      grid->addWidget(channel_, 0, 0, 1, 4);
+      grid->addWidget(channel_, 0, 0, 1, 5);
     }
     sliders_[first] = AddSlider(kSliderIds[first]);
     meters_[first] = AddMeter(CLevelsForm::kMeterIds[first]);
     meters_[first + 1] = AddMeter(CLevelsForm::kMeterIds[first + 1]);
     sliders_[first + 1] = AddSlider(kSliderIds[first + 1]);
     grid->addWidget(sliders_[first], 1, 0, Qt::AlignHCenter);
-    grid->addWidget(meters_[first], 1, 1, Qt::AlignHCenter);
-    grid->addWidget(meters_[first + 1], 1, 2, Qt::AlignHCenter);
-    grid->addWidget(sliders_[first + 1], 1, 3, Qt::AlignHCenter);
+    grid->addWidget(meters_[first], 1, 1, Qt::AlignRight);
+    grid->addWidget(new CMeterScale(form_, box), 1, 2);
+    grid->addWidget(meters_[first + 1], 1, 3, Qt::AlignLeft);
+    grid->addWidget(sliders_[first + 1], 1, 4, Qt::AlignHCenter);
+    grid->setHorizontalSpacing(2);
     for (int side = 0; side < 2; ++side) {
       auto* label = new QLabel("-50", box);
       label->setObjectName(CtlName(kLabelIds[first + side]));
       label->setAlignment(Qt::AlignCenter);
       label->setMinimumWidth(32);
       labels_[static_cast<size_t>(first + side)] = label;
-      grid->addWidget(label, 2, side == 0 ? 0 : 3);
+      grid->addWidget(label, 2, side == 0 ? 0 : 4);
     }
     groups->addWidget(box);
   }
@@ -100,7 +151,7 @@ QProgressBar* CLevelsDialog::AddMeter(int id) {
   meter->setValue(0);
   meter->setTextVisible(false);
   meter->setFixedWidth(14);
-  meter->setMinimumHeight(150);
+  meter->setMinimumHeight(CMeterScale::kMeterHeight);
   return meter;
 }
 

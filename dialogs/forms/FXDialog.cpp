@@ -526,10 +526,18 @@ void CFXDialog::WritePresets(int skip) {
     if (i != skip) mine.push_back(presets_[static_cast<size_t>(i)]);
   }
   const std::string path = PresetFilePath(presetFolder_, presetKey_);
-  if (!WritePresetFile(path, mine)) {
-    char text[600];
-    std::snprintf(text, sizeof text, "Failed to open Preset File for write: %s\n", path.c_str());
-    Tell(text);
+  switch (WritePresetFile(path, mine)) {
+    case PresetWrite::Written: break;
+    case PresetWrite::NotOpened: {
+      char text[600];
+      std::snprintf(text, sizeof text, "Failed to open Preset File for write: %s\n", path.c_str());
+      Tell(text);
+      break;
+    }
+    case PresetWrite::NotWritten:
+      // The old file stays as it was: nothing of this write reached it.
+      ReportError("FXDialog", __LINE__, "Failed to write preset data.");
+      break;
   }
 }
 

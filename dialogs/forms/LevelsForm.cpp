@@ -137,12 +137,11 @@ std::array<int, 2> CLevelsForm::MeterOf(const int16_t* frames, uint32_t count, c
     peak[0] = std::max(peak[0], frames[2 * f]);
     peak[1] = std::max(peak[1], frames[2 * f + 1]);
   }
-  std::array<int, 2> meter{};
-  for (int c = 0; c < 2; ++c) {
-    const int step = std::min(99, static_cast<int>(peak[c] / kPeakPerStep));
-    meter[static_cast<size_t>(c)] = scale[step];
-  }
-  return meter;
+  return {PositionOfPeak(peak[0], scale), PositionOfPeak(peak[1], scale)};
+}
+
+int CLevelsForm::PositionOfPeak(int16_t peak, const short scale[100]) {
+  return scale[std::clamp(static_cast<int>(peak / kPeakPerStep), 0, 99)];
 }
 
 bool CLevelsForm::Tick() {

@@ -121,20 +121,20 @@ PresetFileContents ReadPresetFile(const std::string& path, const std::string& ke
   return contents;
 }
 
-bool WritePresetFile(const std::string& path, const std::vector<CPresetRecord>& records) {
+PresetWrite WritePresetFile(const std::string& path, const std::vector<CPresetRecord>& records) {
   // Through a link: the file it names is replaced, and the link stays.
   const std::string target = platform::ReplacedFile(platform::AbsolutePath(path));
   platform::CTemporaryFileGuard temporary(platform::MakeUniqueFile(platform::FolderOfPath(target), ".presets", ".tmp"));
-  if (temporary.Path().empty()) return false;
+  if (temporary.Path().empty()) return PresetWrite::NotOpened;
   platform::CFile file;
-  if (!file.Open(temporary.Path(), platform::CFile::Mode::Create)) return false;
+  if (!file.Open(temporary.Path(), platform::CFile::Mode::Create)) return PresetWrite::NotOpened;
   for (const CPresetRecord& record : records) {
     const auto size = static_cast<int64_t>(record.Bytes().size());
-    if (file.Write(record.Bytes().data(), record.Bytes().size()) != size) return false;
+    if (file.Write(record.Bytes().data(), record.Bytes().size()) != size) return PresetWrite::NotWritten;
   }
-  if (!file.Close() || !platform::ReplaceFileWith(temporary.Path(), target)) return false;
+  if (!file.Close() || !platform::ReplaceFileWith(temporary.Path(), target)) return PresetWrite::NotWritten;
   temporary.Release();
-  return true;
+  return PresetWrite::Written;
 }
 
 }  // namespace forms

@@ -330,6 +330,38 @@ TEST_F(Windows, TheNoticesShowTheirLinksWithoutUnderline) {
   EXPECT_TRUE(underlined.empty()) << underlined.front();
 }
 
+// Arm, Mute and Solo, clicked on, each show a colour of their own, clearly
+// not the grey of a button that is off (pixels left of the caption).
+TEST_F(Windows, ArmMuteAndSoloShowTheirOnStatesInTheirOwnColours) {
+  Start();
+  const int row = walk.ShowTrack(0);
+  const auto ground = [](QPushButton* button) {
+    return button->grab().toImage().pixelColor(4, button->height() / 2);
+  };
+  const auto grey = [](const QColor& c) {
+    return std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) < 24;
+  };
+  std::vector<QColor> on;
+  for (int control : {CTrackViewGUI::kArm, CTrackViewGUI::kMute, CTrackViewGUI::kSolo}) {
+    QPushButton* button = walk.TrackView().RowButton(row, control);
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(grey(ground(button))) << control << " off";
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(button->isChecked()) << control;
+    on.push_back(ground(button));
+    EXPECT_FALSE(grey(on.back())) << control << " on: " << on.back().name().toStdString();
+  }
+  EXPECT_EQ(walk.Track(0).armed, 1);
+  walk.Shot("arm-mute-solo-on");
+  // Red, amber and azure: each its own hue.
+  EXPECT_GT(on[0].red(), on[0].blue() + 80) << "Arm";
+  EXPECT_GT(on[1].red(), on[1].blue() + 80) << "Mute";
+  EXPECT_GT(on[1].green(), on[0].green() + 60) << "Mute is not Arm's red";
+  EXPECT_GT(on[2].blue(), on[2].red() + 80) << "Solo";
+  QTest::mouseClick(walk.TrackView().RowButton(row, CTrackViewGUI::kMute), Qt::LeftButton);
+  EXPECT_TRUE(grey(ground(walk.TrackView().RowButton(row, CTrackViewGUI::kMute)))) << "Mute off again";
+}
+
 // A refused Arm shows its button as it was while the message says why.
 TEST_F(Windows, ARefusedArmIsTurnedBackBeforeItsMessage) {
   Start();
@@ -660,7 +692,14 @@ TEST_F(Windows, EveryWindowFitsTheScreensItMeets) {
   constexpr int kMixdownToTrack = 32805, kShiftAll = 32803, kTrackProperties = 32950, kSnippetProperties = 32916;
   constexpr int kColorSettings = 32929, kMetronomeSettings = 32792, kEffects = 32890, kLevels = 32793;
   constexpr int kEditorTool = 32907;
-  Start();
+  // The first start's two pages too.
+  const auto firstStart = [this](const char* shot) {
+    return [this, shot](QWidget& page) {
+      walk.Shot(shot);
+      ExpectFitsTheScreens(page);
+    };
+  };
+  Start(firstStart("fit-first-start-settings"), firstStart("fit-first-start-welcome"));
   int met = 0;
   std::string shot;
   walk.Driver().Otherwise([&](QWidget& window) {

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QCloseEvent>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
 #include <QSlider>
 #include <QTest>
+#include <QTimer>
 
 #include "FrameFixture.h"
 #include "controls/PostedMessage.h"
@@ -86,22 +90,53 @@ TEST_F(FrameTest, EachViewModeShowsItsOwnBandOnly) {
       [&] { return f.editorToolBar->mapTo(&f, QPoint(0, f.editorToolBar->height())).y() == f.height(); }, 2000));
 }
 
-// At its smallest the lower tool bars still hold their buttons and a slider.
-TEST_F(FrameTest, TheFrameIsNeverSmallerThan700By400) {
+// At its smallest every button of the shown tool bars is whole on its bar or
+// offered by the bar's "more" menu, which runs its command.
+TEST_F(FrameTest, TheFrameIsNeverSmallerThan500By400) {
   CMainFrame& f = Make();
+  int helps = 0;
+  router.On(32921, [&] { ++helps; });
   f.show();
   f.resize(300, 200);
-  EXPECT_EQ(f.size(), QSize(700, 400));
-  for (CSkinToolBar* bar : {static_cast<CSkinToolBar*>(f.trackToolBar), static_cast<CSkinToolBar*>(f.editorToolBar)}) {
-    f.ShowToolBarForView(bar == f.trackToolBar ? 1 : 2);
+  EXPECT_EQ(f.size(), QSize(500, 400));
+  for (int mode = 1; mode <= 3; ++mode) {
+    f.ShowToolBarForView(mode);
     QApplication::processEvents();
-    for (const auto& item : bar->Items()) EXPECT_LE(item.rect.right(), bar->width() - 1) << item.id;
-    QWidget* slider = bar->findChild<QSlider*>();
-    ASSERT_NE(slider, nullptr);
-    EXPECT_GE(slider->width(), 50) << bar->ResourceId();
+    CSkinToolBar* lower = mode == 1 ? static_cast<CSkinToolBar*>(f.trackToolBar)
+                          : mode == 2 ? static_cast<CSkinToolBar*>(f.editorToolBar)
+                                      : static_cast<CSkinToolBar*>(f.loopToolBar);
+    for (CSkinToolBar* bar : {static_cast<CSkinToolBar*>(f.upperToolBar), lower}) {
+      const QRect more = bar->MoreButtonRect();
+      const int room = more.isEmpty() ? bar->width() : more.left();
+      EXPECT_LE(more.right(), bar->width() - 1) << bar->ResourceId();
+      const std::vector<int> leftOut = bar->OverflowIds();
+      for (const auto& item : bar->Items()) {
+        if (item.separator || item.id == 0) continue;
+        const bool inMenu = std::find(leftOut.begin(), leftOut.end(), item.id) != leftOut.end();
+        EXPECT_TRUE(inMenu || item.rect.right() < room) << bar->ResourceId() << " " << item.id;
+        EXPECT_FALSE(inMenu && item.rect.right() < room) << bar->ResourceId() << " " << item.id << " twice";
+      }
+    }
   }
+  CSkinToolBar& upper = *f.upperToolBar;
+  upper.UpdateButtons();
+  ASSERT_FALSE(upper.MoreButtonRect().isEmpty()) << "Help does not fit 500 pixels";
+  QTimer::singleShot(50, [] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QAction* help = nullptr;
+    for (QAction* action : menu->actions()) {
+      if (action->text() == QStringLiteral("Launch Web Based Help")) help = action;
+    }
+    ASSERT_NE(help, nullptr);
+    menu->setActiveAction(help);
+    QTest::keyClick(menu, Qt::Key_Return);
+  });
+  QTest::mouseClick(&upper, Qt::LeftButton, {}, upper.MoreButtonRect().center());
+  EXPECT_EQ(helps, 1);
   f.resize(700, 450);
   EXPECT_EQ(f.size(), QSize(700, 450));
+  EXPECT_TRUE(f.trackToolBar->OverflowIds().empty() || f.trackToolBar->width() < 700);
 }
 
 TEST_F(FrameTest, SkinnedButtonMessagesReachTheShownEditor) {

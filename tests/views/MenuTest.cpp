@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include <QAction>
@@ -159,6 +160,44 @@ TEST_F(FrameTest, DropDownItemsKeepTheirMeasures) {
   // The widest item's measure, and room after it for the keys.
   EXPECT_GE(edit->actionGeometry(actions[0]).width(), 5 * 22 + 15) << "Join Selected Snippets";
   edit->close();
+}
+
+// Every key of every drop-down stands clear of its item's text: in the item's
+// row the widest blank run between the first and the last ink is a real gap,
+// not the space between two words.
+TEST_F(FrameTest, KeysStandClearOfTheirItemsText) {
+  CMainFrame& f = Make();
+  int keys = 0;
+  for (CMyMenu* bar : {f.trackMenu.get(), f.editorMenu.get(), f.loopMenu.get()}) {
+    for (size_t position = 0; CMyMenu* sub = bar->SubMenu(position); ++position) {
+      QMenu* menu = sub->Menu();
+      menu->popup(QPoint(10, 10));
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+      const QImage image = menu->grab().toImage();
+      for (QAction* action : menu->actions()) {
+        if (!action->text().contains(QLatin1Char('\t'))) continue;
+        ++keys;
+        const QRect item = menu->actionGeometry(action);
+        int first = -1, last = -1, widestGap = 0, gap = 0;
+        for (int x = item.left(); x <= item.right(); ++x) {
+          bool ink = false;
+          for (int y = item.top(); y <= item.bottom() && !ink; ++y) ink = draw::FromQRgb(image.pixel(x, y)) != 0xFFFFFFu;
+          if (!ink) {
+            ++gap;
+            continue;
+          }
+          if (first >= 0) widestGap = std::max(widestGap, gap);
+          if (first < 0) first = x;
+          last = x;
+          gap = 0;
+        }
+        ASSERT_LT(first, last) << action->text().toStdString();
+        EXPECT_GE(widestGap, 10) << action->text().toStdString();
+      }
+      menu->close();
+    }
+  }
+  EXPECT_GE(keys, 20);
 }
 
 TEST_F(FrameTest, EachViewHasItsMenuBarAndNoneRemovesIt) {

@@ -153,31 +153,26 @@ TEST(ToolBarPaint, LowerBarsDrawTheirLabelsWhereTheyBelong) {
   }
 }
 
-TEST(ToolBarPaint, ThePlainLoopBarFadesItsDisabledButton) {
+// The Loop Bank's bar shows its one item, its caption, whole whether or not
+// anything is routed to it, takes no click, and is as tall as the other lower bars.
+TEST(ToolBarPaint, ThePlainLoopBarShowsItsCaptionWholeAtTheOtherBarsHeight) {
   CCommandRouter router;
   CLoopToolBar loop;
   loop.resize(200, loop.sizeHint().height());
   loop.SetRouter(&router);
-  draw::CBitmap disabled(loop.width(), loop.height());
-  loop.Render(disabled);
-  router.On(CLoopToolBar::kButton, [] {});
+  EXPECT_TRUE(ShowsCell(loop, CLoopToolBar::kButton, CLoopToolBar::kResource, 0)) << "nothing routed";
+  int runs = 0;
+  router.On(CLoopToolBar::kButton, [&runs] { ++runs; });
   loop.UpdateButtons();
-  EXPECT_TRUE(ShowsCell(loop, CLoopToolBar::kButton, CLoopToolBar::kResource, 0));
-  const QRect r = loop.FindItem(CLoopToolBar::kButton)->rect;
-  int lighter = 0, darker = 0;
-  draw::CBitmap enabled(loop.width(), loop.height());
-  loop.Render(enabled);
-  for (int y = r.top(); y <= r.bottom(); ++y) {
-    for (int x = r.left(); x <= r.right(); ++x) {
-      const draw::COLORREF a = disabled.Pixel(x, y), b = enabled.Pixel(x, y);
-      const int sumA = draw::RedOf(a) + draw::GreenOf(a) + draw::BlueOf(a);
-      const int sumB = draw::RedOf(b) + draw::GreenOf(b) + draw::BlueOf(b);
-      lighter += sumA > sumB;
-      darker += sumA < sumB;
-    }
-  }
-  EXPECT_GT(lighter, 0);
-  EXPECT_EQ(darker, 0);
+  EXPECT_TRUE(ShowsCell(loop, CLoopToolBar::kButton, CLoopToolBar::kResource, 0)) << "routed";
+  loop.show();
+  QTest::mouseClick(&loop, Qt::LeftButton, {}, loop.FindItem(CLoopToolBar::kButton)->rect.center());
+  EXPECT_EQ(runs, 0);
+  EXPECT_EQ(loop.HotItemId(), 0);
+  ScriptedServices seams;
+  FrameContext context{seams.ui, seams.profile, router};
+  CMyToolBarTrackLower track(context);
+  EXPECT_EQ(loop.height(), track.sizeHint().height());
 }
 
 TEST(ToolBarInput, AClickRunsAnEnabledButtonOnlyWhenReleasedOnIt) {

@@ -1,6 +1,8 @@
 #include "frame/MenuStyle.h"
 
+#include <QFontMetrics>
 #include <QPainter>
+#include <QWidget>
 #include <QStyleFactory>
 #include <QStyleOptionMenuItem>
 
@@ -83,7 +85,8 @@ QSize CMenuStyle::sizeFromContents(ContentsType type, const QStyleOption* option
                                    const QWidget* widget) const {
   if (type == CT_MenuItem || type == CT_MenuBarItem) {
     if (auto item = qstyleoption_cast<const QStyleOptionMenuItem*>(option)) {
-      return CMyMenu::MeasureItem(RecordOf(*item, type == CT_MenuBarItem ? 1 : 0));
+      return CMyMenu::MeasureItem(RecordOf(*item, type == CT_MenuBarItem ? 1 : 0),
+                                  widget ? widget->fontMetrics() : QFontMetrics(Font()));
     }
   }
   return QProxyStyle::sizeFromContents(type, option, size, widget);

@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QPainter>
 #include <QPolygon>
+#include <QRegularExpression>
 
 #include "draw/Colour.h"
 #include "frame/MenuStyle.h"
@@ -20,6 +22,9 @@ constexpr draw::COLORREF kSeparator = 0xE1DCD2;
 constexpr int kDropDownTextLeft = 15;
 constexpr int kDropDownTextTop = 3;
 constexpr int kKeyRightMargin = 14;
+// Between an item's text and its key, and the room of a drop-down's arrow.
+constexpr int kKeyGap = 16;
+constexpr int kArrowRoom = 16;
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
@@ -159,6 +164,20 @@ QSize CMyMenu::MeasureItem(const MenuItemRecord& item) {
   if (item.topLevel) return {5 * chars, 20};
   if (item.commandId == 0 && item.text.empty()) return {15, 5};
   return {5 * chars + 15, 18};
+}
+
+QSize CMyMenu::MeasureItem(const MenuItemRecord& item, const QFontMetrics& metrics) {
+  QSize size = MeasureItem(item);
+  if (item.topLevel || item.text.empty()) return size;
+  const QString full = Text(item.text);
+  const qsizetype tab = full.indexOf(QLatin1Char('\t'));
+  QString label = full.left(tab);
+  label.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+  int needed = kDropDownTextLeft + metrics.horizontalAdvance(label);
+  if (tab >= 0) needed += kKeyGap + metrics.horizontalAdvance(full.mid(tab + 1)) + kKeyRightMargin;
+  if (item.commandId == 0) needed += kArrowRoom;
+  size.setWidth(std::max(size.width(), needed));
+  return size;
 }
 
 void CMyMenu::DrawItem(QPainter& painter, const MenuItemRecord& item, const QRect& rect, bool selected,

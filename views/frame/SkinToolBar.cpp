@@ -1,9 +1,13 @@
 #include "frame/SkinToolBar.h"
 
+#include <QAction>
 #include <QHelpEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QToolTip>
+#include <algorithm>
 
 #include "CommandRouter.h"
 #include "draw/Canvas.h"
@@ -13,6 +17,9 @@ namespace {
 
 constexpr int kButtonTop = 2;
 constexpr draw::COLORREF kPlainHotFrame = 0xB4A791;
+// The "more" button at the right end of a bar too narrow for its buttons.
+constexpr int kMoreWidth = 16;
+constexpr draw::COLORREF kMoreMark = 0x505050;
 
 // A copy faded halfway to white: a plain bar's disabled button.
 draw::CBitmap Faded(const draw::CBitmap& source, const draw::Rect& part) {
@@ -65,6 +72,38 @@ CSkinToolBar::CSkinToolBar(int resourceId, std::vector<int> ids, QSize cell, Bor
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
   Layout();
+}
+
+
+bool CSkinToolBar::IsButton(const Item& item) const {
+  return !item.separator && item.id != 0 && !skipped_.count(item.id);
+}
+
+bool CSkinToolBar::IsLeftOut(int id) const {
+  const std::vector<int> leftOut = OverflowIds();
+  return std::find(leftOut.begin(), leftOut.end(), id) != leftOut.end();
+}
+
+std::vector<int> CSkinToolBar::OverflowIds() const {
+  const auto cut = [this](int right) {
+    std::vector<int> out;
+    for (const Item& item : items_) {
+      if (IsButton(item) && item.rect.right() >= right) out.push_back(item.id);
+    }
+    return out;
+  };
+  return cut(width()).empty() ? std::vector<int>() : cut(width() - kMoreWidth);
+}
+
+QRect CSkinToolBar::MoreButtonRect() const {
+  if (OverflowIds().empty()) return {};
+  return {width() - kMoreWidth, kButtonTop, kMoreWidth, cell_.height() + kButtonPadding};
+}
+
+void CSkinToolBar::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (IsLeftOut(hotId_)) hotId_ = 0;
+  update();
 }
 
 void CSkinToolBar::SetSeparator(int id, int width) { separatorWidths_[id] = width; }
@@ -142,6 +181,26 @@ void CSkinToolBar::Render(draw::CBitmap& target) const {
     if (item.separator) RenderSeparator(canvas, item);
   }
   RenderButtons(canvas);
+  RenderMoreButton(canvas);
+}
+
+void CSkinToolBar::RenderMoreButton(draw::CCanvas& canvas) const {
+  const QRect more = MoreButtonRect();
+  if (more.isEmpty()) return;
+  canvas.FillSolidRect(draw::Rect::FromSize(more.x(), more.y(), more.width(), more.height()), kGround);
+  if (moreHot_) {
+    canvas.FrameRect(draw::Rect::FromSize(more.x(), more.y(), more.width(), more.height()),
+                     draw::CBrush::Solid(kPlainHotFrame));
+  }
+  // Two small chevrons pointing right.
+  const int top = more.y() + more.height() / 2 - 3;
+  for (int chevron = 0; chevron < 2; ++chevron) {
+    const int left = more.x() + 4 + 4 * chevron;
+    for (int row = 0; row < 7; ++row) {
+      const int x = left + (row < 4 ? row : 6 - row);
+      canvas.FillSolidRect(draw::Rect::FromSize(x, top + row, 2, 1), kMoreMark);
+    }
+  }
 }
 
 void CSkinToolBar::RenderBackground(draw::CCanvas&) const {}
@@ -152,7 +211,11 @@ void CSkinToolBar::RenderButtons(draw::CCanvas& canvas) const {
   const double scale = canvas.Target().Scale();
   int k = 0;
   for (const Item& item : items_) {
-    if (item.separator || item.id == 0 || skipped_.count(item.id)) continue;
+    if (!IsButton(item)) continue;
+    if (IsLeftOut(item.id)) {
+      ++k;  // its cell stays its own
+      continue;
+    }
     const bool enabled = IsButtonEnabled(item.id);
     const int x = item.rect.x() + (item.rect.width() - cell_.width()) / 2;
     const int y = item.rect.y() + (item.rect.height() - cell_.height()) / 2;
@@ -188,7 +251,7 @@ void CSkinToolBar::paintEvent(QPaintEvent*) {
 
 const CSkinToolBar::Item* CSkinToolBar::ButtonAt(const QPoint& point) const {
   for (const Item& item : items_) {
-    if (!item.separator && item.id != 0 && !skipped_.count(item.id) && item.rect.contains(point)) return &item;
+    if (IsButton(item) && !IsLeftOut(item.id) && item.rect.contains(point)) return &item;
   }
   return nullptr;
 }
@@ -201,12 +264,21 @@ void CSkinToolBar::SetHot(int id) {
 }
 
 void CSkinToolBar::mouseMoveEvent(QMouseEvent* event) {
+  const bool moreHot = MoreButtonRect().contains(event->position().toPoint());
+  if (moreHot != moreHot_) {
+    moreHot_ = moreHot;
+    update(MoreButtonRect());
+  }
   const Item* item = ButtonAt(event->position().toPoint());
   SetHot(item && IsButtonEnabled(item->id) ? item->id : 0);
 }
 
 void CSkinToolBar::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
+  if (MoreButtonRect().contains(event->position().toPoint())) {
+    ShowMoreMenu();
+    return;
+  }
   const Item* item = ButtonAt(event->position().toPoint());
   if (!item || !IsButtonEnabled(item->id)) return;
   pressedId_ = item->id;
@@ -222,7 +294,27 @@ void CSkinToolBar::mouseReleaseEvent(QMouseEvent* event) {
   if (item && item->id == id && router_) router_->Dispatch(id);
 }
 
-void CSkinToolBar::leaveEvent(QEvent*) { SetHot(0); }
+void CSkinToolBar::ShowMoreMenu() {
+  QMenu menu(this);
+  menu.setObjectName(QStringLiteral("more"));
+  for (int id : OverflowIds()) {
+    QAction* action = menu.addAction(QString::fromStdString(ToolTipText(id)));
+    action->setData(id);
+    action->setEnabled(IsButtonEnabled(id));
+  }
+  const QRect more = MoreButtonRect();
+  QAction* chosen = menu.exec(mapToGlobal(QPoint(more.right() + 1, more.bottom() + 1)) -
+                              QPoint(menu.sizeHint().width(), 0));
+  if (chosen && router_) router_->Dispatch(chosen->data().toInt());
+}
+
+void CSkinToolBar::leaveEvent(QEvent*) {
+  SetHot(0);
+  if (moreHot_) {
+    moreHot_ = false;
+    update(MoreButtonRect());
+  }
+}
 
 bool CSkinToolBar::event(QEvent* event) {
   if (event->type() == QEvent::ToolTip) {

@@ -1,8 +1,10 @@
 // The Track View's layout, controls and drawing.
 #include "trackview/TrackViewGUI.h"
 
+#include <QColor>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPalette>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
@@ -48,6 +50,25 @@ constexpr draw::COLORREF kBlack = 0x000000;
 constexpr int kHiddenAt = 8000;
 constexpr int kNameMaxBytes = 255;
 const char* const kRowCaptions[] = {"Arm", "Mute", "Solo", "Props"};
+// Arm, Mute and Solo when on: red for recording, amber for silenced, the skin's azure for solo.
+struct OnColours {
+  QRgb ground;
+  QRgb text;
+};
+constexpr OnColours kOnColours[3] = {{0xD7263D, 0xFFFFFF}, {0xF2A93B, 0x202020}, {0x0080FF, 0xFFFFFF}};
+
+// A row button shows its on state in its own colour; off it is as every button.
+void ShowOnState(QPushButton* button, const OnColours& on) {
+  const QPalette plain = button->palette();
+  QObject::connect(button, &QPushButton::toggled, button, [button, plain, on](bool checked) {
+    QPalette palette = plain;
+    if (checked) {
+      palette.setColor(QPalette::Button, QColor(on.ground));
+      palette.setColor(QPalette::ButtonText, QColor(on.text));
+    }
+    button->setPalette(palette);
+  });
+}
 
 // The five navigation buttons: the message each posts to the main window and
 // its pictures (normal, hot, pressed); fewer rows, more rows, whole project,
@@ -167,6 +188,7 @@ void CTrackViewGUI::CreateControls() {
       button->setCheckable(true);
       button->setFont(font);
       button->setFocusPolicy(Qt::NoFocus);
+      if (k < 3) ShowOnState(button, kOnColours[k]);
       row.buttons[k] = button;
       view_->RouteControl(button, base + 1 + k);
     }

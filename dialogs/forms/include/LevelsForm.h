@@ -66,9 +66,12 @@ class CLevelsForm {
 
   // The meter position of a block's largest positive sample per channel.
   static std::array<int, 2> MeterOf(const int16_t* frames, uint32_t count, const short scale[100]);
+  // The meter position (0..100) of a peak, as the meters show it.
+  int PositionOfPeak(int16_t peak) const { return PositionOfPeak(peak, scale_); }
 
  private:
   static int Db(int position) { return 20 - position; }
+  static int PositionOfPeak(int16_t peak, const short scale[100]);
   void ShowChannelGains(bool fromProgram);
 
   LevelsCallbacks callbacks_;

@@ -52,8 +52,15 @@ PresetFileContents ParsePresetBytes(const uint8_t* bytes, size_t count, const st
 // folder, a FIFO, a device, no permission) holds none and is partly unreadable.
 PresetFileContents ReadPresetFile(const std::string& path, const std::string& key, size_t room);
 
+// What became of a preset file written.
+enum class PresetWrite {
+  Written,
+  NotOpened,   // no new file could be made beside the old one
+  NotWritten,  // the records, or the step that puts them in place, failed
+};
+
 // Replaces the file with the records in one step (a new file renamed over the
-// old one), so that a failure leaves the old file whole; false on failure.
-bool WritePresetFile(const std::string& path, const std::vector<CPresetRecord>& records);
+// old one), so that a failure leaves the old file whole.
+PresetWrite WritePresetFile(const std::string& path, const std::vector<CPresetRecord>& records);
 
 }  // namespace forms

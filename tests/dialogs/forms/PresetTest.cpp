@@ -1,10 +1,13 @@
 // Presets: the built-ins, the user's ".prt" files byte for byte, and files that
 // are cut, damaged or too long.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <csignal>
+#include <filesystem>
 #include <functional>
 #include <fstream>
 #include <iterator>
@@ -12,6 +15,7 @@
 #include "ByteFields.h"
 #include "EffectPanels.h"
 #include "OperationDialogs.h"
+#include "ReportRecorder.h"
 #include "TempFolder.h"
 
 using namespace forms;
@@ -353,4 +357,30 @@ TEST(Presets, AFileThatCannotBeWrittenIsSaidAndTheOldOneKept) {
   fade.form.OnAddPreset("Mine");
   ASSERT_EQ(fade.told.size(), 1u);
   EXPECT_EQ(fade.told[0], "Failed to open Preset File for write: " + folder / "missing/fade.prt" + "\n");
+
+  // A disk that fills while the records are written (here a file-size limit):
+  // the write is reported, and the file keeps the presets it had.
+  Opened<CFadeDialog> kept(folder.Path());
+  kept.form.OnAddPreset("First");
+  const std::string path = folder / "fade.prt";
+  const std::vector<uint8_t> before = ReadAll(path);
+  ASSERT_EQ(before.size(), PresetRecordBytes("fade"));
+  tessiro::test::Reports().Clear();
+  rlimit limit{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+  const rlimit small{before.size() + before.size() / 2, limit.rlim_max};
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  kept.form.OnAddPreset("Second");
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+  std::signal(SIGXFSZ, oldHandler);
+  const auto reports = tessiro::test::Reports().Take();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].report.title, "FXDialog");
+  EXPECT_EQ(reports[0].report.message, "Failed to write preset data.");
+  EXPECT_TRUE(kept.told.empty()) << kept.told.front();
+  EXPECT_EQ(ReadAll(path), before);
+  size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.Path())) ++files;
+  EXPECT_EQ(files, 1u) << "fade.prt alone: no half-written file is left";
 }

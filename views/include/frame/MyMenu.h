@@ -16,6 +16,7 @@
 #include "frame/MenuResources.h"
 
 class QAction;
+class QFontMetrics;
 class QMenu;
 class QPainter;
 class QRect;
@@ -43,6 +44,9 @@ class CMyMenu {
   // Item sizes: on the bar 20 high and 5 per character wide; in a drop-down 18
   // high and 5 per character + 15; separators 5 high. Ampersands count.
   static QSize MeasureItem(const MenuItemRecord& item);
+  // As above, but a drop-down item is widened where its text, a gap and its key
+  // would not fit in that measure: the key never runs into the text.
+  static QSize MeasureItem(const MenuItemRecord& item, const QFontMetrics& metrics);
   // Paints an item into its rectangle.
   static void DrawItem(QPainter& painter, const MenuItemRecord& item, const QRect& rect, bool selected,
                        bool enabled, bool showMnemonics);

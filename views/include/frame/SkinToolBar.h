@@ -7,6 +7,9 @@
 // unless the bar gives it a width; spacer ids and the slots of child controls
 // become separators of the widths the bar gives.
 //
+// A bar narrower than its items shows the buttons that fit whole and, at its
+// right end, a "more" button whose menu offers the rest.
+//
 // Threads: user-interface thread only.
 #pragma once
 
@@ -59,6 +62,9 @@ class CSkinToolBar : public QWidget {
   QSize Cell() const { return cell_; }
   QSize sizeHint() const override;
 
+  // The buttons the bar's width leaves out (in its "more" menu), and where that button is.
+  std::vector<int> OverflowIds() const;
+  QRect MoreButtonRect() const;
   // The whole bar as it paints, into a bitmap of its size.
   void Render(draw::CBitmap& target) const;
 
@@ -77,6 +83,7 @@ class CSkinToolBar : public QWidget {
   double Scale() const;
 
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -87,6 +94,10 @@ class CSkinToolBar : public QWidget {
   const Item* ButtonAt(const QPoint& point) const;
   void SetHot(int id);
   void RenderButtons(draw::CCanvas& canvas) const;
+  void RenderMoreButton(draw::CCanvas& canvas) const;
+  bool IsButton(const Item& item) const;
+  bool IsLeftOut(int id) const;
+  void ShowMoreMenu();
 
   int resourceId_;
   std::vector<int> ids_;
@@ -99,6 +110,7 @@ class CSkinToolBar : public QWidget {
   std::vector<Item> items_;
   std::map<int, bool> enabled_;
   CCommandRouter* router_ = nullptr;
+  bool moreHot_ = false;
   int hotId_ = 0;
   int pressedId_ = 0;
   int width_ = 0;
