@@ -973,11 +973,23 @@ TEST_F(MainWindow, TheProgramsOwnMenuEntriesAreThereAndWaitWhilePlaying) {
 TEST_F(MainWindow, NothingOfAProjectIsLeftInTheNextOne) {
   using W = dialogs::CZelmoSettingsDialog;
   Start();
-  // The intro as it opened, nothing selected; the project open is another file of it.
+  W* effects = nullptr;
+  // An echo added on the output in the effects window, opened when it is not.
+  const auto addEcho = [&] {
+    if (!effects || !effects->isVisible()) ChooseMenuItem(Qt::Key_V, kRealtimeEffects);
+    effects = qobject_cast<W*>(ToolWindow(ui::ToolWindow::Effects));
+    ASSERT_NE(effects, nullptr);
+    Activate(effects);
+    ChooseByKeys(effects->findChild<QComboBox*>(QString::number(W::kChainCombo)), 0);
+    ChooseByKeys(effects->findChild<QComboBox*>(QString::number(W::kAddCombo)), 1);  // Echo
+    QTest::mouseClick(effects->findChild<QPushButton*>(QString::number(W::kAdd)), Qt::LeftButton);
+    Activate(&Frame());
+  };
+  // The intro with an echo on its output, nothing selected; the project open is another file of it.
+  addEcho();
   const std::string saved = audio / "saved.qvk";
   ASSERT_EQ(App().SaveProject(saved), 1);
   ASSERT_EQ(App().SaveProject(audio / "working.qvk"), 1);
-  W* effects = nullptr;
   const QString positionAtStart = Frame().trackToolBar->positionBox->text();
   struct Piece {
     const char* name;
@@ -1040,20 +1052,15 @@ TEST_F(MainWindow, NothingOfAProjectIsLeftInTheNextOne) {
        }},
       {"the effects window's tabs",
        [&] {
-         if (!effects || !effects->isVisible()) ChooseMenuItem(Qt::Key_V, kRealtimeEffects);
-         effects = qobject_cast<W*>(ToolWindow(ui::ToolWindow::Effects));
-         ASSERT_NE(effects, nullptr);
-         Activate(effects);
-         ChooseByKeys(effects->findChild<QComboBox*>(QString::number(W::kChainCombo)), 0);
-         ChooseByKeys(effects->findChild<QComboBox*>(QString::number(W::kAddCombo)), 1);  // Echo
-         QTest::mouseClick(effects->findChild<QPushButton*>(QString::number(W::kAdd)), Qt::LeftButton);
-         ASSERT_TRUE(App().effectChains[0]);
+         addEcho();
+         ASSERT_EQ(App().effectChains[0]->NumberOfEffects(), 2);
        },
        [&] {
          ASSERT_TRUE(effects && effects->isVisible());
          const int held = App().effectChains[0] ? App().effectChains[0]->NumberOfEffects() : 0;
+         EXPECT_EQ(held, App().projectPath.empty() ? 0 : 1) << "the output's effects of the project";
          EXPECT_EQ(effects->findChild<QTabBar*>(QString::number(W::kTabs))->count(), held);
-         Activate(&Frame());
+         if (held == 0) EXPECT_EQ(effects->PanelWidget(), nullptr) << "no panel left on the chain that went";
        }},
       {"the play position",
        [&] {
