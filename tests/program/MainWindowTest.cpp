@@ -1145,15 +1145,30 @@ TEST_F(MainWindow, LineStepsReachTheFirstAndLastRowsOneAtATime) {
         << "the row at the end shows its track";
   }
 
-  // The next and previous keys, a track at a time, to track 24 and back to track 1.
-  Activate(&Frame());
-  for (const auto& [key, step, end] : {std::tuple{Qt::Key_Down, 1, 23}, std::tuple{Qt::Key_Up, -1, 0}}) {
-    for (int selected = App().project.GetSelectedTrackIndex(); selected != end; selected += step) {
+  // The next and previous keys, one at a time, to the last track or loop and back to the first.
+  ASSERT_GT(App().loopBank.GetCount(), 1) << "the intro's loops";
+  struct KeyRow {
+    const char* name;
+    Qt::Key view;
+    std::function<int()> selected;
+    int last;
+  };
+  const KeyRow keyRows[] = {
+      {"tracks", Qt::Key_T, [this] { return App().project.GetSelectedTrackIndex(); }, 23},
+      {"loops", Qt::Key_B, [this] { return App().loopBank.GetSelectedLoopNumber(); }, App().loopBank.GetCount() - 1},
+  };
+  for (const KeyRow& row : keyRows) {
+    SCOPED_TRACE(row.name);
+    Activate(&Frame());
+    QTest::keyClick(&Frame(), row.view, Qt::ControlModifier);
+    for (const auto& [key, step, end] : {std::tuple{Qt::Key_Down, 1, row.last}, std::tuple{Qt::Key_Up, -1, 0}}) {
+      for (int selected = row.selected(); selected != end; selected += step) {
+        QTest::keyClick(&Frame(), key, Qt::ControlModifier);
+        ASSERT_EQ(row.selected(), selected + step);
+      }
       QTest::keyClick(&Frame(), key, Qt::ControlModifier);
-      ASSERT_EQ(App().project.GetSelectedTrackIndex(), selected + step);
+      EXPECT_EQ(row.selected(), end) << "past the end";
     }
-    QTest::keyClick(&Frame(), key, Qt::ControlModifier);
-    EXPECT_EQ(App().project.GetSelectedTrackIndex(), end) << "past the end";
   }
 }
 
