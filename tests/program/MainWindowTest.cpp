@@ -1175,11 +1175,23 @@ TEST_F(MainWindow, TheProgramsOwnMenuEntriesAreThereAndWaitWhilePlaying) {
 TEST_F(MainWindow, NothingOfAProjectIsLeftInTheNextOne) {
   using W = dialogs::CZelmoSettingsDialog;
   Start();
-  // The intro as it opened, nothing selected; the project open is another file of it.
+  W* effects = nullptr;
+  // An echo added on the output in the effects window, opened when it is not.
+  const auto addEcho = [&] {
+    if (!effects || !effects->isVisible()) ChooseMenuItem(Qt::Key_V, kRealtimeEffects);
+    effects = qobject_cast<W*>(ToolWindow(ui::ToolWindow::Effects));
+    ASSERT_NE(effects, nullptr);
+    Activate(effects);
+    ChooseByKeys(effects->findChild<QComboBox*>(QString::number(W::kChainCombo)), 0);
+    ChooseByKeys(effects->findChild<QComboBox*>(QString::number(W::kAddCombo)), 1);  // Echo
+    QTest::mouseClick(effects->findChild<QPushButton*>(QString::number(W::kAdd)), Qt::LeftButton);
+    Activate(&Frame());
+  };
+  // The intro with an echo on its output, nothing selected; the project open is another file of it.
+  addEcho();
   const std::string saved = audio / "saved.qvk";
   ASSERT_EQ(App().SaveProject(saved), 1);
   ASSERT_EQ(App().SaveProject(audio / "working.qvk"), 1);
-  W* effects = nullptr;
   const QString positionAtStart = Frame().trackToolBar->positionBox->text();
   struct Piece {
     const char* name;
@@ -1242,20 +1254,15 @@ TEST_F(MainWindow, NothingOfAProjectIsLeftInTheNextOne) {
        }},
       {"the effects window's tabs",
        [&] {
-         if (!effects || !effects->isVisible()) ChooseMenuItem(Qt::Key_V, kRealtimeEffects);
-         effects = qobject_cast<W*>(ToolWindow(ui::ToolWindow::Effects));
-         ASSERT_NE(effects, nullptr);
-         Activate(effects);
-         ChooseByKeys(effects->findChild<QComboBox*>(QString::number(W::kChainCombo)), 0);
-         ChooseByKeys(effects->findChild<QComboBox*>(QString::number(W::kAddCombo)), 1);  // Echo
-         QTest::mouseClick(effects->findChild<QPushButton*>(QString::number(W::kAdd)), Qt::LeftButton);
-         ASSERT_TRUE(App().effectChains[0]);
+         addEcho();
+         ASSERT_EQ(App().effectChains[0]->NumberOfEffects(), 2);
        },
        [&] {
          ASSERT_TRUE(effects && effects->isVisible());
          const int held = App().effectChains[0] ? App().effectChains[0]->NumberOfEffects() : 0;
+         EXPECT_EQ(held, App().projectPath.empty() ? 0 : 1) << "the output's effects of the project";
          EXPECT_EQ(effects->findChild<QTabBar*>(QString::number(W::kTabs))->count(), held);
-         Activate(&Frame());
+         if (held == 0) EXPECT_EQ(effects->PanelWidget(), nullptr) << "no panel left on the chain that went";
        }},
       {"the play position",
        [&] {
@@ -1340,15 +1347,30 @@ TEST_F(MainWindow, LineStepsReachTheFirstAndLastRowsOneAtATime) {
         << "the row at the end shows its track";
   }
 
-  // The next and previous keys, a track at a time, to track 24 and back to track 1.
-  Activate(&Frame());
-  for (const auto& [key, step, end] : {std::tuple{Qt::Key_Down, 1, 23}, std::tuple{Qt::Key_Up, -1, 0}}) {
-    for (int selected = App().project.GetSelectedTrackIndex(); selected != end; selected += step) {
+  // The next and previous keys, one at a time, to the last track or loop and back to the first.
+  ASSERT_GT(App().loopBank.GetCount(), 1) << "the intro's loops";
+  struct KeyRow {
+    const char* name;
+    Qt::Key view;
+    std::function<int()> selected;
+    int last;
+  };
+  const KeyRow keyRows[] = {
+      {"tracks", Qt::Key_T, [this] { return App().project.GetSelectedTrackIndex(); }, 23},
+      {"loops", Qt::Key_B, [this] { return App().loopBank.GetSelectedLoopNumber(); }, App().loopBank.GetCount() - 1},
+  };
+  for (const KeyRow& row : keyRows) {
+    SCOPED_TRACE(row.name);
+    Activate(&Frame());
+    QTest::keyClick(&Frame(), row.view, Qt::ControlModifier);
+    for (const auto& [key, step, end] : {std::tuple{Qt::Key_Down, 1, row.last}, std::tuple{Qt::Key_Up, -1, 0}}) {
+      for (int selected = row.selected(); selected != end; selected += step) {
+        QTest::keyClick(&Frame(), key, Qt::ControlModifier);
+        ASSERT_EQ(row.selected(), selected + step);
+      }
       QTest::keyClick(&Frame(), key, Qt::ControlModifier);
-      ASSERT_EQ(App().project.GetSelectedTrackIndex(), selected + step);
+      EXPECT_EQ(row.selected(), end) << "past the end";
     }
-    QTest::keyClick(&Frame(), key, Qt::ControlModifier);
-    EXPECT_EQ(App().project.GetSelectedTrackIndex(), end) << "past the end";
   }
 }
 
