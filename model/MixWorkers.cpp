@@ -41,7 +41,7 @@ bool ClaimJob(std::atomic<uint32_t>& claimedIn, uint32_t round) {
 
 }  // namespace
 
-CMixWorkers::CMixWorkers(unsigned threads) {
+CMixWorkers::CMixWorkers(unsigned threads) : stride_(std::min(threads, 63u) + 1) {
   threads = std::min(threads, 63u);
   threads_.reserve(threads);
   for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this, i] { Work(i + 1); });
@@ -81,15 +81,14 @@ template <typename Between>
 void CMixWorkers::RunJobs(uint64_t ticket, unsigned thread, Between between) {
   const uint32_t round = RoundOf(ticket);
   const size_t count = CountOf(ticket);
-  const size_t stride = threads_.size() + 1;
-  for (size_t index = thread; index < count; index += stride) {
+  for (size_t index = thread; index < count; index += stride_) {
     if (ClaimJob(claimedIn_[index], round)) {
       RunClaimed(round, index, count);
       between();
     }
   }
   for (size_t index = 0; index < count; ++index) {
-    if (index % stride != thread && ClaimJob(claimedIn_[index], round)) {
+    if (index % stride_ != thread && ClaimJob(claimedIn_[index], round)) {
       RunClaimed(round, index, count);
       between();
     }
