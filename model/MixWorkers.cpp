@@ -68,7 +68,12 @@ void CMixWorkers::RunRound(size_t first, size_t count) {
   round_ = RoundOf(ticket_.load(std::memory_order_relaxed)) + 1;
   const uint64_t ticket = uint64_t{round_} << kRoundShift | uint64_t{count} << kCountShift;
   ticket_.store(ticket, std::memory_order_release);
-  if (!threads_.empty() && count > 1) ticket_.notify_all();
+  // No more helpers woken than there are jobs beside the caller's first.
+  if (count > threads_.size()) {
+    ticket_.notify_all();
+  } else {
+    for (size_t woken = 1; woken < count; ++woken) ticket_.notify_one();
+  }
   RunJobs(ticket, 0, [this, count] { FollowDoneJobs(count); });
   WaitForTheLastJobs(count);
   FollowDoneJobs(count);
