@@ -190,6 +190,13 @@ int CAudioTrack::MixBlock(int16_t* mix, uint32_t position, uint32_t frames, int 
   return AddForMix(mix);
 }
 
+bool CAudioTrack::IsSilentFor(uint32_t position, uint32_t frames, int bypass) const {
+  if (!skipSilence_ || !ring_.IsReserved()) return false;
+  if (!enabled) return true;
+  if (!bypass && HasEffects(Chain())) return false;
+  return !snippets_.HoldsAudioIn(position + trackOffset_, std::min(frames, ringStride_));
+}
+
 int CAudioTrack::RenderForMix(uint32_t position, uint32_t frames, int soloActive, int bypass) {
   mixReady_ = false;
   if (!enabled) return 1;

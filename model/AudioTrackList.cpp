@@ -356,6 +356,26 @@ int CAudioTrackList::MixAllTracks(int16_t* out, uint32_t position, uint32_t fram
   // each effect's second channel to yet another thread only adds hand-overs.
   MixJob job{this, position, demand, soloActive, noEffects, spread && workersOnMixThreads_};
   if (spread) {
+    // A track with nothing to render in this block is not worth a hand-over:
+    // the player steps it on here (it adds nothing, so the order of the sums
+    // stays), and the helpers are woken only for two tracks or more.
+    size_t busy = 0;
+    for (CAudioTrack* t : mixOrder_) {
+      if (t->IsSilentFor(position, demand, noEffects)) {
+        t->PrefetchBlock(position, demand, pitch, noEffects);
+        t->RenderForMix(position, demand, soloActive, noEffects);
+        t->AddForMix(mix);
+      } else {
+        mixOrder_[busy++] = t;
+      }
+    }
+    mixOrder_.resize(busy);
+  }
+  if (spread && mixOrder_.size() == 1) {
+    mixOrder_.front()->PrefetchBlock(position, demand, pitch, noEffects);
+    RenderTrackForMix(&job, 0);
+    mixOrder_.front()->AddForMix(mix);
+  } else if (spread) {
     struct SpreadJob {
       MixJob mix;
       float pitch;

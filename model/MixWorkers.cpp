@@ -41,7 +41,7 @@ bool ClaimJob(std::atomic<uint32_t>& claimedIn, uint32_t round) {
 
 }  // namespace
 
-CMixWorkers::CMixWorkers(unsigned threads) {
+CMixWorkers::CMixWorkers(unsigned threads) : stride_(std::min(threads, 63u) + 1) {
   threads = std::min(threads, 63u);
   threads_.reserve(threads);
   for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this, i] { Work(i + 1); });
@@ -68,7 +68,12 @@ void CMixWorkers::RunRound(size_t first, size_t count) {
   round_ = RoundOf(ticket_.load(std::memory_order_relaxed)) + 1;
   const uint64_t ticket = uint64_t{round_} << kRoundShift | uint64_t{count} << kCountShift;
   ticket_.store(ticket, std::memory_order_release);
-  if (!threads_.empty() && count > 1) ticket_.notify_all();
+  // No more helpers woken than there are jobs beside the caller's first.
+  if (count > threads_.size()) {
+    ticket_.notify_all();
+  } else {
+    for (size_t woken = 1; woken < count; ++woken) ticket_.notify_one();
+  }
   RunJobs(ticket, 0, [this, count] { FollowDoneJobs(count); });
   WaitForTheLastJobs(count);
   FollowDoneJobs(count);
@@ -81,15 +86,14 @@ template <typename Between>
 void CMixWorkers::RunJobs(uint64_t ticket, unsigned thread, Between between) {
   const uint32_t round = RoundOf(ticket);
   const size_t count = CountOf(ticket);
-  const size_t stride = threads_.size() + 1;
-  for (size_t index = thread; index < count; index += stride) {
+  for (size_t index = thread; index < count; index += stride_) {
     if (ClaimJob(claimedIn_[index], round)) {
       RunClaimed(round, index, count);
       between();
     }
   }
   for (size_t index = 0; index < count; ++index) {
-    if (index % stride != thread && ClaimJob(claimedIn_[index], round)) {
+    if (index % stride_ != thread && ClaimJob(claimedIn_[index], round)) {
       RunClaimed(round, index, count);
       between();
     }

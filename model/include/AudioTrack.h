@@ -78,6 +78,9 @@ class CAudioTrack {
   // in the block, muted or soloed out, and no chain to ring on): on unless
   // the plain path is wanted for comparison.
   void SetSkipSilence(bool skip) { skipSilence_ = skip; }
+  // Whether the mix step of the block at position has nothing to render: no
+  // snippet within reach and no chain to run (always false on the plain path).
+  bool IsSilentFor(uint32_t position, uint32_t frames, int bypass) const;
 
   // The track alone, without gains or effects, added into block.
   int PrefetchAll(uint32_t position, uint32_t frames);

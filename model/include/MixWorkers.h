@@ -51,6 +51,7 @@ class CMixWorkers {
   void FollowDoneJobs(size_t count);
   void WaitForTheLastJobs(size_t count);
 
+  const size_t stride_;  // the helpers and the caller
   // The round's number (high half) and its job count.
   std::atomic<uint64_t> ticket_{0};
   // The number of the round in which each job was last claimed.

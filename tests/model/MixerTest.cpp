@@ -287,18 +287,20 @@ TEST(Mixer, PassingOverSilentTracksMixesWhatThePlainPathMixes) {
        none, kBlock + 1},
   };
   for (const Case& c : cases) {
-    CTestProject skipping(kBlock), plain(kBlock);
+    // Passing over on the helpers and on one thread, against the plain path.
+    CTestProject skipping(kBlock), alone(kBlock), plain(kBlock);
+    alone.list.SetMixThreads(0);
     plain.list.SetSkipSilentTracks(false);
-    c.build(skipping);
-    c.build(plain);
+    for (CTestProject* p : {&skipping, &alone, &plain}) c.build(*p);
     const uint32_t from = 333, blocks = 16;
-    std::vector<int16_t> a(static_cast<size_t>(c.device) * 2), b(a.size());
+    std::vector<int16_t> a(static_cast<size_t>(c.device) * 2), b(a.size()), one(a.size());
     for (uint32_t k = 0; k < blocks; ++k) {
-      c.between(k, skipping);
-      c.between(k, plain);
+      for (CTestProject* p : {&skipping, &alone, &plain}) c.between(k, *p);
       ASSERT_EQ(skipping.list.MixAllTracks(a.data(), from + k * c.device, c.device), 1) << c.what;
+      ASSERT_EQ(alone.list.MixAllTracks(one.data(), from + k * c.device, c.device), 1) << c.what;
       ASSERT_EQ(plain.list.MixAllTracks(b.data(), from + k * c.device, c.device), 1) << c.what;
       ASSERT_EQ(a, b) << c.what << ", block " << k;
+      ASSERT_EQ(one, b) << c.what << ", one thread, block " << k;
       for (int t = 0; t < 24; ++t) {
         std::vector<int16_t> metered(static_cast<size_t>(c.device + 100) * 2, 1), expected(metered.size(), 2);
         const int slot = static_cast<int>(k % 2);
