@@ -305,6 +305,8 @@ void CProApp::OnRecordProject() {
     services.ui.Request(ArmButtonRequest{});
     return;
   }
+  // The inputs are opened anew below: monitoring gives them up first.
+  EndMonitoringForRun();
   if (!ReadyOutput() || !ReadyInputs(ArmedInputs())) return;
   BeginProjectRun(true);
   if (PrepareRecording() != status::kNothingDone) {

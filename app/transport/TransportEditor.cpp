@@ -311,6 +311,7 @@ void CProApp::OpenRecordSegmentWindow() {
 
 void CProApp::StartEditorRecording(int32_t inputIndex, int16_t channels) {
   if (!recordSegmentWindow.open || playing.load() == 1 || recording.load() == 1) return;
+  EndMonitoringForRun();  // the input is opened anew
   if (!ReadyOutput(kRecordNeedsOutputText) || !ReadyInputs({inputIndex})) return;
   recordSegmentWindow.inputIndex = inputIndex;
   recordSegmentWindow.channels = channels == 1 ? 1 : 2;
@@ -321,7 +322,6 @@ void CProApp::StartEditorRecording(int32_t inputIndex, int16_t channels) {
     ReportError(kSource, kLineEditorRecordSegment, "");
     return;
   }
-  EndMonitoringForRun();
   devices.RemoveAllInputs();
   ClearInputFaults();
   StartKeptFrames();

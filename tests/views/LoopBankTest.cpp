@@ -167,11 +167,13 @@ TEST_F(LoopBankTest, TheRowButtonsPreviewEditAndOpenProperties) {
   EXPECT_NE(std::find(seams.view.calls.begin(), seams.view.calls.end(), "SwitchView(2)"), seams.view.calls.end());
   QTest::mouseClick(bank->RowButton(0, CLoopBankGUI::kProps), Qt::LeftButton);
   EXPECT_EQ(propertiesAsked, std::vector<int>{0});
-  // The application here never opened an output, so the preview it is asked for refuses.
-  seams.ui.ExpectBox("No audio output device is open to play through.");
+  // The application here never opened an output: the preview it is asked for
+  // opens the one the sound card has, plays, and is stopped.
   seams.thread.Pump();
   EXPECT_EQ(seams.thread.Delivered(),
             (std::vector<uint32_t>{msg::kPlayLoopPreview, msg::kStopLoopPreview}));
+  EXPECT_TRUE(app->outputOpen);
+  EXPECT_EQ(app->playing.load(), 0);
   // The preview ended elsewhere (its end of audio): the selected loop's row reads Play again.
   QTest::mouseClick(bank->RowButton(2, CLoopBankGUI::kPlay), Qt::LeftButton);
   ASSERT_EQ(bank->RowButton(2, CLoopBankGUI::kPlay)->text(), "Stop");
