@@ -146,8 +146,6 @@ int CProApp::OpenQvkProject(const std::string& given) {
   ClearProject();
   projectPath = path;
   ApplyProjectImage(image, platform::FolderOfPath(path));
-  // The effects window shows the chains the file brought.
-  services.view.RebuildEffectsTabs();
   undoList.Clear();
   modified = 0;
   SetDocumentTitle(ProjectTitleOf(path));
@@ -197,9 +195,8 @@ void CProApp::ClearProject() {
   ShowPosition(0);
   ShowLength(project.projectEnd);
   services.view.RefreshCurrentView();
-  // No loops are left to list, nor effects: a panel left bound to a chain just deleted would reach it.
+  // No loops are left to list.
   services.view.RefreshLoopBank();
-  services.view.RebuildEffectsTabs();
   // The editor's tool window waits to be asked for again.
   services.view.ShowToolWindow(ui::ToolWindow::EditorTool, false);
   projectPath.clear();
