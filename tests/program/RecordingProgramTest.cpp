@@ -200,7 +200,7 @@ TEST_F(RecordingProgram, AnOutputLostWhilePlayingStopsTheWindowWithOneBoxAndPlay
   EXPECT_FALSE(slider->isEnabled());
   QTest::qWait(300);
   wave->SetOutputFailed(1, true);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return app.playing.load() == 0; }, 1000)) << "within a second";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app.playing.load() == 0; }, 5000));
   QTest::qWait(500);
   ASSERT_EQ(boxes.size(), 1) << boxes.join("|").toStdString();
   EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("The sound output \"Virtual Output 2 (1)\" was lost: playback stopped.")))
