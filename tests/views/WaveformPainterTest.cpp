@@ -217,18 +217,19 @@ TEST_F(WaveformPainter, EmptyAudioDrawsOnlyTheRectangleAndReports) {
 TEST_F(WaveformPainter, NothingIsDrawnFromPastTheEndOfTheAudio) {
   auto segment = MakeWaveSegment(folder_.Path(), 1, 8000, HalfUp);
   CSegmentWaveformSource source(*segment);
-  const std::string centreOnly = Runs({{'K', 1}, {'G', 29}, {'O', 1}, {'G', 29}, {'K', 1}});
-  // Frames 0..16000 of 8000: the right half lies past the end, on the centre line.
+  const std::string groundOnly = Runs({{'K', 1}, {'G', 59}, {'K', 1}});
+  // Frames 0..16000 of 8000: the right half lies past the end, and not even the
+  // centre line runs there.
   const CBitmap envelope = Paint(source, 100, 60, 0, 16000);
   EXPECT_EQ(Column(envelope, 25, 60), Runs({{'K', 1}, {'G', 14}, {'O', 1}, {'F', 14}, {'O', 1}, {'G', 29}, {'K', 1}}));
-  EXPECT_EQ(Column(envelope, 75, 60), centreOnly);
+  EXPECT_EQ(Column(envelope, 75, 60), groundOnly);
 
-  // From the peak file: frames 0..200000 of 100000 leave the right half on the centre line.
+  // From the peak file: frames 0..200000 of 100000 leave the right half empty.
   auto longer = MakeWaveSegment(folder_.Path(), 1, 100000, HalfUp);
   CSegmentWaveformSource longerSource(*longer);
   const CBitmap peaks = Paint(longerSource, 100, 60, 0, 200000);
   EXPECT_EQ(Column(peaks, 25, 59), Runs({{'K', 1}, {'G', 14}, {'O', 1}, {'F', 14}, {'O', 1}, {'G', 28}, {'K', 1}}));
-  EXPECT_EQ(Column(peaks, 75, 59), Runs({{'K', 1}, {'G', 29}, {'O', 1}, {'G', 28}, {'K', 1}}));
+  EXPECT_EQ(Column(peaks, 75, 59), Runs({{'K', 1}, {'G', 58}, {'K', 1}}));
 
   // Samples 7900..8156: the audio ends at point 100 (x 39), which comes back to the
   // centre; right of it nothing at all is drawn.

@@ -79,6 +79,16 @@ void FinishAndDraw(CCanvas& dc, const CPen& pen, const CBrush& brush, std::vecto
   DrawEnvelopes(dc, pen, brush, envelopes);
 }
 
+// The columns of a stretch that hold audio: a view a thumb drag left past the
+// end of the audio draws no centre line beyond it.
+int AudioColumns(int width, uint32_t firstFrame, uint32_t lastFrame, uint32_t length) {
+  if (lastFrame <= length || lastFrame <= firstFrame) return width;
+  if (firstFrame >= length) return 0;
+  const uint64_t held = static_cast<uint64_t>(width) * (length - firstFrame);
+  const uint64_t span = lastFrame - firstFrame;
+  return static_cast<int>((held + span - 1) / span);
+}
+
 std::vector<CEnvelope> MakeEnvelopes(const Bands& bands, int x, int width) {
   std::vector<CEnvelope> envelopes;
   for (int c = 0; c < bands.count; ++c) envelopes.emplace_back(x, width, bands.centre[c]);
@@ -114,7 +124,7 @@ void DrawPeakWaveform(CWaveformSource& source, CCanvas& dc, const CPen& wavePen,
   step = std::max<uint64_t>(step, recordBytes);
 
   const Bands bands = BandsFor(channels, y, height);
-  std::vector<CEnvelope> envelopes = MakeEnvelopes(bands, x, width);
+  std::vector<CEnvelope> envelopes = MakeEnvelopes(bands, x, AudioColumns(width, firstFrame, lastFrame, length));
   int maxima[2][2] = {{0, 0}, {0, 0}};  // per channel: maximum, minimum magnitude
   const auto close = [&](int column, int nextColumn) {
     for (int c = 0; c < bands.count; ++c) {
@@ -218,7 +228,8 @@ int DrawBlockWaveform(CWaveformSource& source, CCanvas& dc, const CPen& wavePen,
   DrawQuarterLines(dc, quarterPen, x, y, width / 4, height);
 
   const Bands bands = BandsFor(channels, y, height);
-  std::vector<CEnvelope> envelopes = MakeEnvelopes(bands, x, width);
+  std::vector<CEnvelope> envelopes =
+      MakeEnvelopes(bands, x, AudioColumns(width, firstFrame, lastFrame, source.Length()));
   int highest[2] = {0, 0};
   int lowest[2] = {0, 0};
   const auto close = [&](int column, int nextColumn) {
