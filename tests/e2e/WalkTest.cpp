@@ -573,15 +573,6 @@ void Walk::EditATake() {
   ASSERT_EQ(walk.Program().ViewHost().GetViewMode(), 1);
 }
 
-// Picks an entry of a list by keys, as a user who tabbed to it would.
-void ChooseByKeys(QComboBox* list, int index) {
-  ASSERT_NE(list, nullptr);
-  ASSERT_LT(index, list->count());
-  list->setFocus();
-  QTest::keyClick(list, Qt::Key_Home);
-  for (int k = 0; k < index; ++k) QTest::keyClick(list, Qt::Key_Down);
-  EXPECT_EQ(list->currentIndex(), index);
-}
 
 // 5. A loop made of the editor's audio, laid on a loop track; echo and reverb
 // on track 1 and on the output, the output's reverb bypassed while it plays.

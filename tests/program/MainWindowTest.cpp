@@ -94,15 +94,6 @@ QString Shown(QWidget* control) {
   return QStringLiteral("no such control");
 }
 
-// An entry of a list picked by keys, as a user who tabbed to it would.
-void ChooseByKeys(QComboBox* list, int index) {
-  ASSERT_NE(list, nullptr);
-  ASSERT_LT(index, list->count());
-  list->setFocus();
-  QTest::keyClick(list, Qt::Key_Home);
-  for (int k = 0; k < index; ++k) QTest::keyClick(list, Qt::Key_Down);
-  ASSERT_EQ(list->currentIndex(), index);
-}
 
 std::string FileText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

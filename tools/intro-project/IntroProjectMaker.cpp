@@ -22,6 +22,7 @@
 #include "AudioSegment.h"
 #include "AudioTrack.h"
 #include "ProjectFormat.h"
+#include "../shared/FolderArgument.h"
 #include "../shared/XorshiftNoise.h"
 
 namespace {
@@ -248,11 +249,9 @@ ProjectSnippetRecord Placed(int32_t id, double startSeconds, uint32_t length) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
-    return 2;
-  }
-  const std::string folder = argv[1];
+  const char* given = FolderArgument(argc, argv);
+  if (!given) return 2;
+  const std::string folder = given;
   ProjectSegmentRecord drums, bass, pad, melody, ending;
   // Peaks that cannot clip even where every track peaks at once (with the track gains below).
   if (!WriteSegment(folder, kDrumLoopFile, ToPcm(DrumLoop(), 12000), &drums) ||

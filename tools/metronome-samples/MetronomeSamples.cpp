@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../shared/FolderArgument.h"
 #include "../shared/XorshiftNoise.h"
 
 namespace {
@@ -120,11 +121,9 @@ bool WriteSound(const std::string& path, const std::vector<int16_t>& mono) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
-    return 2;
-  }
-  const std::string folder = argv[1];
+  const char* given = FolderArgument(argc, argv);
+  if (!given) return 2;
+  const std::string folder = given;
   // Peaks leave room for an accent (double gain) at the recorded level below the +-32000 limit.
   const struct {
     const char* name;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QPushButton>
@@ -116,6 +117,16 @@ inline void Activate(QWidget* window) {
   ASSERT_NE(handle, nullptr);
   if (QGuiApplication::focusWindow() != handle) handle->requestActivate();
   ASSERT_TRUE(QTest::qWaitFor([handle] { return QGuiApplication::focusWindow() == handle; }, 2000));
+}
+
+// Picks an entry of a list by keys, as a user who tabbed to it would.
+inline void ChooseByKeys(QComboBox* list, int index) {
+  ASSERT_NE(list, nullptr);
+  ASSERT_LT(index, list->count());
+  list->setFocus();
+  QTest::keyClick(list, Qt::Key_Home);
+  for (int k = 0; k < index; ++k) QTest::keyClick(list, Qt::Key_Down);
+  ASSERT_EQ(list->currentIndex(), index);
 }
 
 }  // namespace tessiro::test
