@@ -1253,7 +1253,9 @@ TEST_F(MainWindow, NothingOfAProjectIsLeftInTheNextOne) {
          const int held = App().effectChains[0] ? App().effectChains[0]->NumberOfEffects() : 0;
          EXPECT_EQ(held, App().projectPath.empty() ? 0 : 1) << "the output's effects of the project";
          EXPECT_EQ(effects->findChild<QTabBar*>(QString::number(W::kTabs))->count(), held);
-         if (held == 0) EXPECT_EQ(effects->PanelWidget(), nullptr) << "no panel left on the chain that went";
+         if (held == 0) {
+           EXPECT_EQ(effects->PanelWidget(), nullptr) << "no panel left on the chain that went";
+         }
        }},
       {"the play position",
        [&] {
