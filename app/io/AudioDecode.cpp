@@ -104,7 +104,7 @@ CAudioDecode::Outcome CAudioDecode::Decode(const std::string& path, AudioFileTyp
   if (cancelled_) return Outcome::Cancelled;
   if (result == kOmbrelUnreadable && type == AudioFileType::Wave) Refuse(CannotImportText(path, WaveFormatText(path)));
   if (result == kLunderUnreadable && type == AudioFileType::Mp3) {
-    Refuse(CannotImportText(path, "it looks like an MP3 file, but it holds no audio the MP3 decoder can read"));
+    Refuse(CannotImportText(path, "it holds no MP3 audio the decoder can read"));
   }
   if (!refusal_.empty()) return Outcome::Refused;
   if (watch.Count() > 0 || writeFailed_ || result == kOmbrelNoWorker) return Outcome::Failed;
@@ -370,7 +370,7 @@ AudioFileContent ContentOf(const std::string& path) {
     if (StartsWith(head, n, kind.tag, kind.at)) return {AudioFileType::None, kind.what};
   }
   if (IsText(head, n)) return {AudioFileType::None, "it is a text file, not an audio file"};
-  return {AudioFileType::None, "it is neither a WAV nor an MP3 file"};
+  return {AudioFileType::None, "it is neither a WAV nor an MP3 file", true};
 }
 
 std::string CannotImportText(const std::string& path, const std::string& what) {

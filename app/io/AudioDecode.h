@@ -89,9 +89,12 @@ class CAudioDecode {
 
 // What a file holds by its first bytes, whatever its name says: a WAV or an
 // MP3 file, or else None with what it is said for the user ("an AIFF file").
+// An MP3 file may begin with bytes of no kind (padding before its first
+// frame): unknown says the start matched nothing at all.
 struct AudioFileContent {
   AudioFileType type = AudioFileType::None;
   std::string what;
+  bool unknown = false;
 };
 AudioFileContent ContentOf(const std::string& path);
 

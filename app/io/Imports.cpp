@@ -79,11 +79,13 @@ int CProApp::DecodeAudioFile(const std::string& path, std::shared_ptr<CAudioSegm
   if (AudioFileTypeOf(path) == AudioFileType::None || CAudioDecode::Running()) return status::kNothingDone;
   // The name chose the file; what it holds says how it is read (a WAV named ".mp3" is a WAV).
   const AudioFileContent content = ContentOf(path);
-  if (content.type == AudioFileType::None) {
+  // The decoder of an MP3 named so finds its first frame past whatever comes before.
+  const bool mp3ByName = content.unknown && AudioFileTypeOf(path) == AudioFileType::Mp3;
+  if (content.type == AudioFileType::None && !mp3ByName) {
     services.ui.Inform(CannotImportText(path, content.what));
     return status::kNothingDone;
   }
-  const AudioFileType type = content.type;
+  const AudioFileType type = mp3ByName ? AudioFileType::Mp3 : content.type;
   if (type == AudioFileType::Wave) {
     OmbrelWaveHeaderInfo header{};
     if (COmbrel().GetHeaderParameters(path.c_str(), &header) != 0) {

@@ -21,10 +21,13 @@ AudioFileType AudioFileTypeOf(const std::string& path) {
   return AudioFileType::None;
 }
 
-std::string NotExportedText(const std::string& path, int cause, bool existed) {
+std::string NotWrittenReason(int cause) {
   const bool full = cause == ENOSPC || cause == EDQUOT;
-  return "The audio was not exported to " + path + ": " +
-         (full ? "the disk is full (" : "it could not be written (") + std::strerror(cause) + "). " +
+  return (full ? "the disk is full (" : "it could not be written (") + std::string(std::strerror(cause)) + ")";
+}
+
+std::string NotExportedText(const std::string& path, int cause, bool existed) {
+  return "The audio was not exported to " + path + ": " + NotWrittenReason(cause) + ". " +
          (existed ? "The file there is as it was before." : "Nothing was left there.");
 }
 

@@ -59,8 +59,11 @@ enum class AudioFileType { None, Wave, Mp3 };
 // By the name's extension, as GetAudioFileType tells it.
 AudioFileType AudioFileTypeOf(const std::string& path);
 
-// An export that found no room to write path (cause an errno), said as the
-// save says it: the file, what happened, and that the file there is as it was.
+// Why a file could not be written (cause an errno), said for the user: "the
+// disk is full (...)" or "it could not be written (...)".
+std::string NotWrittenReason(int cause);
+// An export that could not write path, said as the save says it: the file,
+// what happened, and that the file there is as it was.
 std::string NotExportedText(const std::string& path, int cause, bool existed);
 
 // The file name of a path without its folder and extension.

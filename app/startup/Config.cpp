@@ -11,13 +11,12 @@
 #include "FileReplace.h"
 #include "Folders.h"
 #include "Generic.h"
+#include "io/IoCommon.h"
 #include "pro.h"
 
 namespace {
 
-constexpr const char* kSource = "pro";
 constexpr const char* kFreshSettingsText = "Tessiro starts as it does the first time.";
-constexpr int kLineWriteFailed = 20086;
 
 bool WriteWhole(const std::string& path, const uint8_t* data, size_t count) {
   FILE* file = std::fopen(path.c_str(), "wb");
@@ -98,9 +97,11 @@ void CProApp::SaveConfig() {
     temporary.Release();
     return;
   }
-  char message[600];
-  std::snprintf(message, sizeof message, "Failed to write to Quillon config file (%s)", path.c_str());
-  ReportError(kSource, kLineWriteFailed, message);
+  // A full disk or a file the user keeps read-only is theirs to hear of, not a fault.
+  const int cause = errno != 0 ? errno : EIO;
+  services.ui.MessageBox("Your settings were not saved to " + path + ": " + io::NotWrittenReason(cause) +
+                             ". The file there is as it was before.",
+                         ui::Icon::Error, ui::Buttons::Ok);
 }
 
 void CProApp::ApplyQualityPreset(int level) {

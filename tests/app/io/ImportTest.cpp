@@ -96,6 +96,8 @@ TEST_F(ImportTest, BadFilesAreRefusedSayingWhatTheyAreAndLeaveNothing) {
        "it is a WAV file of MP3 audio that Tessiro cannot read whole"},
       {"wave.mp3", wave, ""},
       {"mp3.wav", mp3, ""},
+      // Bytes of no kind before the first frame: the MP3 decoder looks past them.
+      {"padded.mp3", noise, ""},
   };
   CProgramStub lame("lame", "cat '" + decoded + "'");
   for (const Case& c : cases) {
@@ -152,8 +154,7 @@ TEST_F(ImportTest, AnMp3ImportWhoseDecoderFailsPartWayIsMissingOrIsCancelledLeav
   } cases[] = {
       {"finds no MP3 in it", "echo \"Error reading headers in mp3 input file\" >&2\nexit 255", 0,
        status::kNothingDone, 0,
-       "Cannot import " + mp3 + ": it looks like an MP3 file, but it holds no audio the MP3 decoder can read. "
-       "Nothing was imported."},
+       "Cannot import " + mp3 + ": it holds no MP3 audio the decoder can read. Nothing was imported."},
       {"fails part way", "head -c 1000044 '" + wave + "'\nexit 1", 0, status::kFaultReported, 1},
       {"ends short of its header", "head -c 1000044 '" + wave + "'", 0, status::kFaultReported, 1},
       {"missing", "", 0, status::kFaultReported, 1},

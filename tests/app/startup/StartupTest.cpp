@@ -302,10 +302,15 @@ TEST_F(AppTest, AConfigurationNameOfNoPlainFileIsAShortReadAndAFirstStart) {
     ASSERT_TRUE(Start());
     EXPECT_TRUE(app->IsFirstStart());
     EXPECT_TRUE(Reports().Take().empty());
-    Stop();
     // Saving replaces what is no folder with the record; a folder is left and the loss said.
-    std::vector<RecordedReport> reports = Reports().Take();
-    EXPECT_EQ(reports.size(), c.savedAtExit ? 0u : 1u);
+    if (!c.savedAtExit) {
+      seams.ui.ExpectBoxWhere([&](const std::string& text) {
+        return text.starts_with("Your settings were not saved to " + ConfigPath() + ": it could not be written (");
+      });
+    }
+    Stop();
+    seams.ui.CheckDone();
+    EXPECT_TRUE(Reports().Take().empty());
     struct stat info {};
     ASSERT_EQ(::lstat(ConfigPath().c_str(), &info), 0);
     EXPECT_EQ(S_ISREG(info.st_mode) && info.st_size == static_cast<off_t>(ProConfig::kBytes), c.savedAtExit);
@@ -325,13 +330,13 @@ TEST_F(AppTest, AFailedSaveKeepsTheOldConfigurationAndSaysSo) {
   rlimit small = old;
   small.rlim_cur = 1000;
   setrlimit(RLIMIT_FSIZE, &small);
+  // The user's situation, said plainly: no fault report.
+  seams.ui.ExpectBox("Your settings were not saved to " + ConfigPath() +
+                     ": it could not be written (File too large). The file there is as it was before.");
   Stop();
   setrlimit(RLIMIT_FSIZE, &old);
   EXPECT_EQ(ReadFile(ConfigPath()), before);
-  std::vector<RecordedReport> reports = Reports().Take();
-  ASSERT_EQ(reports.size(), 1u);
-  EXPECT_EQ(reports[0].report.line, 20086);
-  EXPECT_EQ(reports[0].report.message, "Failed to write to Quillon config file (" + ConfigPath() + ")");
+  EXPECT_TRUE(Reports().Take().empty());
 }
 
 TEST_F(AppTest, AProgramThatEndsBeforeItsStartWritesNoConfiguration) {
@@ -357,6 +362,10 @@ TEST_F(AppTest, TheConfigurationIsWrittenThroughALinkAndNeverOverAReadOnlyFile) 
     const std::vector<uint8_t> before = ReadFile(kept);
     ASSERT_TRUE(Start());
     app->config.metronomeVolume = 44;
+    if (readOnly) {
+      seams.ui.ExpectBox("Your settings were not saved to " + ConfigPath() +
+                         ": it could not be written (Permission denied). The file there is as it was before.");
+    }
     Stop();
     char text[4096] = {};
     EXPECT_GT(::readlink(ConfigPath().c_str(), text, sizeof text - 1), 0) << "the link stays a link";
@@ -364,10 +373,8 @@ TEST_F(AppTest, TheConfigurationIsWrittenThroughALinkAndNeverOverAReadOnlyFile) 
     const std::vector<uint8_t> after = ReadFile(kept);
     ASSERT_EQ(after.size(), 1264u);
     EXPECT_EQ(U32At(after, ProConfig::kOffMetronomeVolume), readOnly ? 21u : 44u);
-    std::vector<RecordedReport> reports = Reports().Take();
-    ASSERT_EQ(reports.size(), readOnly ? 1u : 0u);
+    EXPECT_TRUE(Reports().Take().empty());
     if (readOnly) {
-      EXPECT_EQ(reports[0].report.message, "Failed to write to Quillon config file (" + ConfigPath() + ")");
       EXPECT_EQ(after, before);
     }
     ::chmod(kept.c_str(), 0644);
