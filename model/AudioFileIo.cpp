@@ -13,6 +13,7 @@
 namespace {
 
 constexpr uint32_t kMaxBytes = std::numeric_limits<uint32_t>::max();
+constexpr uint32_t kWriteBehindBytes = 8u << 20;
 
 }  // namespace
 
@@ -45,6 +46,7 @@ uint32_t ClampToFileSize(int64_t bytes) {
 bool CWriteSide::Open(const std::string& path) {
   if (!file_.Open(path, platform::CFile::Mode::ReadWrite)) return false;
   position_ = 0;
+  writtenBack_ = 0;
   keepBytes_ = kNoTornTail;
   repositionPending_ = false;
   return true;
@@ -112,6 +114,10 @@ int CWriteSide::Write(const std::string& path, const void* data, uint32_t bytes,
   }
   position_ += whole;
   if (repositionPending_) DropTornTail();
+  if (writeBehind_ && position_ >= writtenBack_ + kWriteBehindBytes) {
+    file_.StartWriteBack(writtenBack_, position_ - writtenBack_);
+    writtenBack_ = position_;
+  }
   // Writing over the start of an existing file does not make it longer.
   if (size) *size = std::max(known, position_);
   if (written) *written = whole;
@@ -121,6 +127,7 @@ int CWriteSide::Write(const std::string& path, const void* data, uint32_t bytes,
 bool CWriteSide::MoveTo(uint32_t position) {
   if (file_.Seek(position, SEEK_SET) < 0) return false;
   position_ = position;
+  writtenBack_ = std::min(writtenBack_, position);
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <pthread.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -160,6 +161,20 @@ void Close(int* fd) {
 // Audio streams better through a pipe larger than the 64 KB a pipe starts with;
 // a system that refuses keeps the smaller one.
 constexpr int kAudioPipeBytes = 1 << 20;
+
+// Sleeps until the child may have ended, for at most ms: woken the moment it
+// does where the kernel can tell (a pidfd), else after a short while.
+void AwaitEnd(pid_t pid, int ms) {
+  const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  if (fd < 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::min(ms, kWaitPollMs)));
+    return;
+  }
+  pollfd ended{fd, POLLIN, 0};
+  while (::poll(&ended, 1, ms) < 0 && errno == EINTR) {
+  }
+  ::close(fd);
+}
 
 int64_t ReadFrom(int fd, void* buffer, size_t bytes, int timeoutMs) {
   if (fd < 0) {
@@ -328,11 +343,12 @@ bool CChildProcess::Wait(ChildExit* result, int timeoutMs) {
     done = ::waitpid(pid_, &status, timeoutMs == kWaitForever ? 0 : WNOHANG);
     if (done < 0 && errno == EINTR) continue;
     if (done != 0) break;
-    if (std::chrono::steady_clock::now() >= deadline) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) {
       errno = ETIMEDOUT;
       return false;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(kWaitPollMs));
+    AwaitEnd(pid_, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count()));
   }
   if (done < 0) return false;
   pid_ = -1;

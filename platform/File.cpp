@@ -137,6 +137,10 @@ int64_t CFile::Size() const {
 
 bool CFile::Truncate(int64_t size) { return ::ftruncate(fd_, static_cast<off_t>(size)) == 0; }
 
+void CFile::StartWriteBack(int64_t offset, int64_t bytes) {
+  ::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(bytes), SYNC_FILE_RANGE_WRITE);
+}
+
 bool CFile::Flush() {
   if (::fsync(fd_) == 0) return true;
   // A device or pipe has no cache of its own to flush.

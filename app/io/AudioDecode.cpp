@@ -70,6 +70,8 @@ CAudioDecode::Outcome CAudioDecode::Run(const std::string& path, AudioFileType t
   }
   segment_ = app_.NewAudioSegment();
   app_.NoteImportStarted(*segment_, path);
+  // Closing the take waits for the disk; most of it is there by then.
+  segment_->SetWriteBehind(true);
   app_.importTarget = segment_;
   g_running = this;
   Outcome outcome = Outcome::Failed;

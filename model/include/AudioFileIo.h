@@ -48,6 +48,10 @@ class CWriteSide {
   bool MoveTo(uint32_t position);
   // Failed writes return 3 without a report; errno keeps the cause.
   void SetQuiet(bool quiet) { quiet_ = quiet; }
+  // Hands what was written to the disk every few megabytes while the file
+  // grows, so that Close waits for the last few only. For long writes on the
+  // user-interface thread: the start of a write-back may wait for the disk.
+  void SetWriteBehind(bool on) { writeBehind_ = on; }
   // Size through the descriptor: take the position, seek to the end, seek back.
   int GetSize(const std::string& path, uint32_t* size);
   int Tell(const std::string& path, uint32_t* position);
@@ -64,4 +68,6 @@ class CWriteSide {
   int64_t keepBytes_ = kNoTornTail;  // the file's length without its torn tail
   bool repositionPending_ = false;
   bool quiet_ = false;
+  bool writeBehind_ = false;
+  uint32_t writtenBack_ = 0;  // bytes before this were handed to the disk
 };

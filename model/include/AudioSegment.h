@@ -98,6 +98,9 @@ class CAudioSegment {
   // A writer that tells its user of a failed write itself (a recording that
   // stops on a full disk) has its writes fail without a report; errno keeps the cause.
   void SetQuietWrites(bool quiet);
+  // The raw file goes to the disk while it is written (CWriteSide::SetWriteBehind):
+  // for imports and edits on the user-interface thread, never for recorders.
+  void SetWriteBehind(bool on) { raw_.SetWriteBehind(on); }
 
   // Every segment alive in the process, whoever holds it (a snippet, a loop, the
   // editor, an undo record, a clipboard). User-interface thread: the visitor must

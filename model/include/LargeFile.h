@@ -52,6 +52,7 @@ class CLargeFile {
   int Write(const void* samples, uint32_t bytes, uint32_t* written, uint32_t frameBytes = 1);
   // Failed writes are not reported (errno keeps the cause).
   void SetQuietWrites(bool quiet) { writer_.SetQuiet(quiet); }
+  void SetWriteBehind(bool on) { writer_.SetWriteBehind(on); }
   // Sets the read position, and moves the write side there when it is open.
   int Seek(uint32_t position, uint32_t* newPosition);
   int Tell(uint32_t* position);

@@ -49,6 +49,9 @@ class CFile {
   // Waits until what was written is on the disk; a file that cannot be synced
   // (a device, a pipe) counts as flushed.
   bool Flush();
+  // Starts writing bytes from offset to the disk and returns at once, so that a
+  // later Flush finds less to wait for. Nothing is promised until that Flush.
+  void StartWriteBack(int64_t offset, int64_t bytes);
 
  private:
   int fd_ = -1;

@@ -1,7 +1,8 @@
 // What a segment leaves on disk when writing goes wrong or ends: a write cut
 // short inside a frame (a file-size limit here) costs whole frames and never
 // the step of the frames written after it, and a segment closed after writing
-// has its files flushed to the disk.
+// has its files flushed to the disk. A segment written behind (an import's)
+// hands its raw file to the disk as it grows, a recorder's never.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -27,17 +28,37 @@ std::vector<std::string>& SyncedPaths() {
   return paths;
 }
 
-}  // namespace
+struct WriteBack {
+  std::string path;
+  int64_t offset, bytes;
+};
+std::vector<WriteBack>& WriteBacks() {
+  static std::vector<WriteBack> ranges;
+  return ranges;
+}
 
-// Every fsync of this test program is recorded by the path of its file, then done.
-extern "C" int fsync(int fd) {
+std::string PathOf(int fd) {
   char path[4096];
   const std::string link = "/proc/self/fd/" + std::to_string(fd);
   const ssize_t n = ::readlink(link.c_str(), path, sizeof path);
-  if (n > 0) SyncedPaths().emplace_back(path, static_cast<size_t>(n));
+  return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
+}
+
+}  // namespace
+
+// Every fsync and write-back of this test program is recorded by the path of its file, then done.
+extern "C" int fsync(int fd) {
+  SyncedPaths().push_back(PathOf(fd));
   using Fsync = int (*)(int);
   static const auto real = reinterpret_cast<Fsync>(::dlsym(RTLD_NEXT, "fsync"));
   return real ? real(fd) : 0;
+}
+
+extern "C" int sync_file_range(int fd, off64_t offset, off64_t bytes, unsigned int flags) {
+  WriteBacks().push_back({PathOf(fd), offset, bytes});
+  using Range = int (*)(int, off64_t, off64_t, unsigned int);
+  static const auto real = reinterpret_cast<Range>(::dlsym(RTLD_NEXT, "sync_file_range"));
+  return real ? real(fd, offset, bytes, flags) : 0;
 }
 
 namespace {
@@ -140,4 +161,39 @@ TEST(SegmentDurability, ClosingAfterWritingFlushesBothFilesToTheDisk) {
   ASSERT_EQ(segment.Read(back.data(), 4410, &written), 1);
   ASSERT_EQ(segment.Close(), 1);
   EXPECT_TRUE(SyncedPaths().empty());
+}
+
+TEST(SegmentDurability, AWrittenBehindSegmentHandsItsAudioToTheDiskAsItGrows) {
+  // 20 MB in blocks of odd size: every byte up to the last whole 8 MB is handed
+  // on once, in order, before the close; a recorder's segment hands on nothing.
+  CTempFolder folder;
+  for (bool behind : {true, false}) {
+    CAudioSegment segment(folder.Path());
+    segment.SetFormat(AudioQuality{44100, 2, 16});
+    segment.SetWriteBehind(behind);
+    ASSERT_EQ(segment.Open(1), 1);
+    WriteBacks().clear();
+    const uint32_t frames = 20u * 1024 * 1024 / 4;
+    const std::vector<int16_t> block = Signal(0, 30011, 2);
+    for (uint32_t done = 0; done < frames;) {
+      const uint32_t n = std::min<uint32_t>(30011, frames - done);
+      uint32_t written = 0;
+      ASSERT_EQ(segment.Write(block.data(), n, &written), 0);
+      done += n;
+    }
+    std::vector<WriteBack> handed = WriteBacks();
+    ASSERT_EQ(segment.Close(), 1);
+    if (!behind) {
+      EXPECT_TRUE(handed.empty());
+      continue;
+    }
+    int64_t covered = 0;
+    for (const WriteBack& w : handed) {
+      EXPECT_EQ(w.path, segment.GetPcmFileName());
+      EXPECT_EQ(w.offset, covered);
+      covered += w.bytes;
+    }
+    EXPECT_GE(covered, 16 << 20);
+    EXPECT_LE(covered, 20 << 20);
+  }
 }

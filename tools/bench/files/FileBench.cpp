@@ -7,8 +7,9 @@
 //   import MP3   an MP3 into the Audio Editor
 //                                     against  lame --decode FILE OUT.wav, and
 //                                              that plus our import of its WAV
-//   export WAV   Mixdown to Wave File of a project of two stereo tracks
-//                                     against  sox -m -v 1 T1 -v 1 T2 OUT.wav
+//   export WAV   Mixdown to Wave File of a project of two stereo tracks (or
+//                --tracks N, each quieter so that the mix stays as loud)
+//                                     against  sox -m -v 1 T1 -v 1 T2 ... OUT.wav
 //   export MP3   Mixdown to MP3 File of the same project
 //                                     against  sox -m ... -t raw - | lame ... -,
 //                                              and lame alone on the mix
@@ -22,7 +23,8 @@
 // writes alone from the same mix. A check that fails is shown as FAILED on its
 // line, and the run ends with status 1.
 //
-//   files_bench [--minutes 1,10,60] [--rounds 5,3,2] [--cases import-wav,import-mp3,export-wav,export-mp3]
+//   files_bench [--minutes 1,10,60] [--rounds 5,3,2] [--tracks 2]
+//               [--cases import-wav,import-mp3,export-wav,export-mp3]
 //
 // Files go to $TESSIRO_BENCH_FOLDER, else the temporary folder; each length's
 // files are removed before the next length's are made.
@@ -88,7 +90,9 @@ double Timed(const std::vector<std::string>& argv) {
 // own, below 1.5 kHz (so that two resamplers agree closely) and never 0 at the end.
 class CSignal {
  public:
-  CSignal(uint32_t rate, uint32_t seed) : rate_(rate), noise_(seed * 2654435761u + 1) {}
+  // scale: the level against a track of two.
+  CSignal(uint32_t rate, uint32_t seed, double scale = 1.0)
+      : rate_(rate), noise_(seed * 2654435761u + 1), scale_(scale) {}
   void Fill(int16_t* out, size_t frames) {
     for (size_t f = 0; f < frames; ++f, ++frame_) {
       const double t = static_cast<double>(frame_) / rate_;
@@ -96,7 +100,7 @@ class CSignal {
         noise_ = noise_ * 1664525u + 1013904223u;
         const double v = 5000 * std::sin(2 * M_PI * (220 + 55 * c) * t) + 2500 * std::sin(2 * M_PI * 1234.5 * t + c) +
                          static_cast<double>(static_cast<int32_t>(noise_ >> 16) - 32768) / 1024 + 300;
-        out[2 * f + static_cast<size_t>(c)] = static_cast<int16_t>(std::lround(v));
+        out[2 * f + static_cast<size_t>(c)] = static_cast<int16_t>(std::lround(v * scale_));
       }
     }
   }
@@ -104,6 +108,7 @@ class CSignal {
  private:
   uint32_t rate_;
   uint32_t noise_;
+  double scale_;
   uint64_t frame_ = 0;
 };
 
@@ -128,11 +133,11 @@ std::vector<uint8_t> WaveHeader(uint32_t rate, uint64_t frames) {
   return h;
 }
 
-void WriteWave(const std::string& path, uint32_t rate, uint64_t frames, uint32_t seed) {
+void WriteWave(const std::string& path, uint32_t rate, uint64_t frames, uint32_t seed, double scale = 1.0) {
   std::ofstream out(path, std::ios::binary);
   const std::vector<uint8_t> header = WaveHeader(rate, frames);
   out.write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
-  CSignal signal(rate, seed);
+  CSignal signal(rate, seed, scale);
   std::vector<int16_t> block(kBlockFrames * 2);
   for (uint64_t done = 0; done < frames; done += kBlockFrames) {
     const size_t n = static_cast<size_t>(std::min<uint64_t>(kBlockFrames, frames - done));
@@ -225,13 +230,13 @@ class CHeadlessApp {
   }
 
   // The project: one snippet per track, each the whole of its own signal.
-  void MakeProject(uint64_t frames) {
+  void MakeProject(uint64_t frames, int tracks) {
     std::vector<int16_t> block(kBlockFrames * 2);
-    for (int t = 0; t < 2; ++t) {
+    for (int t = 0; t < tracks; ++t) {
       auto segment = std::make_shared<CAudioSegment>(app->tempFolder);
       segment->SetFormat(AudioQuality{kRate, 2, 16});
       segment->Open(1);
-      CSignal signal(kRate, 100 + t);
+      CSignal signal(kRate, 100 + t, 2.0 / tracks);
       for (uint64_t done = 0; done < frames; done += kBlockFrames) {
         const auto n = static_cast<uint32_t>(std::min<uint64_t>(kBlockFrames, frames - done));
         signal.Fill(block.data(), n);
@@ -328,6 +333,7 @@ std::vector<uint32_t> Numbers(const char* text) {
 
 struct Cases {
   bool importWave = true, importMp3 = true, exportWave = true, exportMp3 = true;
+  int tracks = 2;  // of the exports' project
 };
 
 void Measure(const std::string& folder, uint32_t minutes, int rounds, const Cases& cases) {
@@ -335,13 +341,16 @@ void Measure(const std::string& folder, uint32_t minutes, int rounds, const Case
   platform::CreateFolder(work);
   CHeadlessApp headless(folder);
   const uint64_t frames = uint64_t{minutes} * 60 * kRate;
-  const std::string source48 = work + "/source48.wav", t1 = work + "/t1.wav", t2 = work + "/t2.wav";
+  const std::string source48 = work + "/source48.wav", t1 = work + "/t1.wav";
   const std::string song = work + "/song.mp3", mixRaw = work + "/mix.raw";
   WriteWave(source48, kImportRate, uint64_t{minutes} * 60 * kImportRate, 1);
-  WriteWave(t1, kRate, frames, 100);
-  WriteWave(t2, kRate, frames, 101);
-  headless.MakeProject(frames);
-  const std::vector<std::string> mixInputs = {"-m", "-v", "1", t1, "-v", "1", t2};
+  std::vector<std::string> mixInputs = {"-m"};
+  for (int t = 0; t < cases.tracks; ++t) {
+    const std::string track = work + "/t" + std::to_string(t + 1) + ".wav";
+    WriteWave(track, kRate, frames, 100 + t, 2.0 / cases.tracks);
+    mixInputs.insert(mixInputs.end(), {"-v", "1", track});
+  }
+  headless.MakeProject(frames, cases.tracks);
   std::vector<std::string> soxMixRaw = {"sox", "-D"};
   soxMixRaw.insert(soxMixRaw.end(), mixInputs.begin(), mixInputs.end());
   soxMixRaw.insert(soxMixRaw.end(), {"-t", "raw", mixRaw});
@@ -352,9 +361,10 @@ void Measure(const std::string& folder, uint32_t minutes, int rounds, const Case
   Row importWave{"import WAV", "sox -r 44100", {}, {}, ""};
   Row importMp3{"import MP3", "lame --decode", {}, {}, ""};
   Row importMp3Sum{"import MP3", "lame --decode + our WAV", {}, {}, ""};
-  Row exportWave{"export WAV", "sox -m", {}, {}, ""};
-  Row exportMp3{"export MP3", "lame alone", {}, {}, ""};
-  Row exportMp3Pipe{"export MP3", "sox -m | lame", {}, {}, ""};
+  const std::string tracks = ", " + std::to_string(cases.tracks) + " tracks";
+  Row exportWave{"export WAV", "sox -m" + tracks, {}, {}, ""};
+  Row exportMp3{"export MP3", "lame alone" + tracks, {}, {}, ""};
+  Row exportMp3Pipe{"export MP3", "sox -m | lame" + tracks, {}, {}, ""};
   const uint64_t importFrames = (uint64_t{minutes} * 60 * kImportRate * kRate * 2 + kImportRate) / (2 * kImportRate);
   std::vector<std::string> lameAlone = {"lame"};
   lameAlone.insert(lameAlone.end(), kLameArgs.begin(), kLameArgs.end());
@@ -471,10 +481,11 @@ int main(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--minutes") == 0) minutes = Numbers(argv[i + 1]);
     if (std::strcmp(argv[i], "--rounds") == 0) rounds = Numbers(argv[i + 1]);
+    if (std::strcmp(argv[i], "--tracks") == 0) cases.tracks = std::max(1, std::atoi(argv[i + 1]));
     if (std::strcmp(argv[i], "--cases") == 0) {
       const std::string chosen = std::string(",") + argv[i + 1] + ",";
       auto has = [&](const char* name) { return chosen.find(std::string(",") + name + ",") != std::string::npos; };
-      cases = Cases{has("import-wav"), has("import-mp3"), has("export-wav"), has("export-mp3")};
+      cases = Cases{has("import-wav"), has("import-mp3"), has("export-wav"), has("export-mp3"), cases.tracks};
     }
   }
   for (const char* tool : {"sox", "lame"}) {

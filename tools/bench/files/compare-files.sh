@@ -7,7 +7,7 @@
 # BASELINE also builds that commit with this benchmark (which it may not have)
 # in build/bench-files-baseline and runs it first: before and after, one run
 # each, on the same machine one after the other. Arguments go to both runs,
-# e.g. --minutes 1,10 --rounds 3,3 --cases export-mp3. Files go to
+# e.g. --minutes 1,10 --rounds 3,3 --tracks 8 --cases export-mp3. Files go to
 # $TESSIRO_BENCH_FOLDER, else the temporary folder (the 60-minute case needs
 # some 6 GB).
 set -euo pipefail
