@@ -10,6 +10,7 @@
 #include "ProConfig.h"
 #include "ProgramStub.h"
 #include "ReportRecorder.h"
+#include "requests/EditRequests.h"
 #include "requests/ImportExportRequests.h"
 
 namespace tessiro::test {
@@ -271,6 +272,17 @@ TEST_F(ImportTest, ALoopTrackTakesExtendedAudioOnlyWhileEmpty) {
   seams.ui.ExpectRequest<CreateTrackSnippetRequest>(CreateTrackSnippetRequest::Result{1, 0});
   seams.ui.ExpectBox(kLoopTrack);
   EXPECT_EQ(app->CreateSnippetFromEditor(), status::kNothingDone);
+  // A mixdown onto it is refused before anything is mixed.
+  const int windows = seams.progress.Windows();
+  const std::vector<std::string> temp = TempAudio();
+  MixdownDialogRequest::Result ticked;
+  ticked.sourceTracks[1] = 1;
+  ticked.targetTrack = 1;
+  seams.ui.ExpectRequest<MixdownDialogRequest>(ticked);
+  seams.ui.ExpectBox(kLoopTrack);
+  EXPECT_EQ(app->MixdownToTrack(), status::kNothingDone);
+  EXPECT_EQ(seams.progress.Windows(), windows);
+  EXPECT_EQ(TempAudio(), temp);
   EXPECT_EQ(app->project.GetTrackType(1), CAudioTrack::kTypeLoopBased);
 }
 
