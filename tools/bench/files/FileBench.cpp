@@ -17,10 +17,9 @@
 // and the other tool run in turns, the order changing from round to round.
 // Every output is checked: our import of a WAV (white noise) has the length
 // sox gives and follows sox's conversion (signal to difference at least
-// kImportDbToSox); our import of
-// an MP3 holds exactly the samples lame --decode writes; our WAV mixdown holds
-// exactly the samples of sox's mix; our MP3 is byte for byte the file lame
-// writes alone from the same mix. A check that fails is shown as FAILED on its
+// kImportDbToSox); our import of an MP3 holds exactly the samples lame
+// --decode writes; our WAV mixdown holds exactly the samples of sox's mix; our
+// MP3 is byte for byte the file lame writes alone from the same mix. A check that fails is shown as FAILED on its
 // line, and the run ends with status 1.
 //
 //   files_bench [--minutes 1,10,60] [--rounds 5,3,2] [--cases import-wav,import-mp3,export-wav,export-mp3]
