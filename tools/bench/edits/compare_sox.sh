@@ -10,9 +10,9 @@
 # check) where sox's effect is another. The stretch and the pitch shift, whose
 # samples no two tools share, are run once more, ours and sox's, on 1 kHz and
 # 3 kHz tones: the tones must land where the change puts them and keep their
-# level, the output's RMS within 1 dB of the input's (edit_apply tone-check). Prints the median and best of $RUNS
-# runs and the ratio ours/sox of the medians (below 1: we are faster). Exits
-# 1 when an output check fails.
+# level, the output's RMS within 1 dB of the input's (edit_apply tone-check).
+# Prints the median and best of $RUNS runs and the ratio ours/sox of the
+# medians (below 1: we are faster). Exits 1 when an output check fails.
 #
 #   tools/bench/edits/compare_sox.sh [build-folder]
 #     RUNS=5        runs per tool, per cold and warm
