@@ -26,6 +26,7 @@
 
 #include "Generic.h"
 #include "RateConverter.h"
+#include "../ToneLevel.h"
 
 namespace {
 
@@ -88,16 +89,10 @@ std::vector<int16_t> ReadWave(const std::string& path) {
 // The level in dB (of kAmplitude) of the sine at hz in one channel, over two
 // seconds from the middle: a Hann-windowed DFT at that one frequency.
 double LevelDb(const std::vector<int16_t>& stereo, int channel, double hz, uint32_t rate) {
-  const size_t frames = stereo.size() / 2, count = std::min<size_t>(frames / 2, 2 * rate), first = frames / 4;
-  double re = 0, im = 0, weights = 0;
-  for (size_t i = 0; i < count; ++i) {
-    const double w = 0.5 - 0.5 * std::cos(2 * M_PI * i / count), phase = 2 * M_PI * hz * i / rate;
-    re += w * stereo[(first + i) * 2 + channel] * std::cos(phase);
-    im -= w * stereo[(first + i) * 2 + channel] * std::sin(phase);
-    weights += w;
-  }
+  const size_t frames = stereo.size() / 2, count = std::min<size_t>(frames / 2, 2 * rate);
+  const bench::CToneWindow window(stereo.data(), 2, channel, frames / 4, count, rate);
   // -140 dB: nothing at all (below a 16-bit step everywhere).
-  return 20 * std::log10(std::max(2 * std::hypot(re, im) / weights, kAmplitude * 1e-7) / kAmplitude);
+  return 20 * std::log10(std::max(window.Amplitude(hz), kAmplitude * 1e-7) / kAmplitude);
 }
 
 // Ours as an export runs it: blocks of 16-bit stereo in, the converter drained at the end.

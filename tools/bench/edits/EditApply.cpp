@@ -15,6 +15,12 @@
 //   edit_apply sync FILE...      puts the files on disk (the other tool's output)
 //   edit_apply compare A B      prints: largest sample difference, differing
 //                                samples, samples of A, samples of B
+//   edit_apply tones SECONDS OUT     stereo 1 kHz and 3 kHz sines
+//   edit_apply tone-check OUT IN FACTOR
+//                                OUT against IN (the tones) changed by FACTOR in
+//                                frequency: prints where the tones went (Hz), their
+//                                levels and the RMS level against IN's (dB); fails
+//                                when one is off
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -34,6 +40,7 @@
 #include "Zelmo.h"
 #include "edit/EditWorkers.h"
 #include "../SampleDifference.h"
+#include "../ToneLevel.h"
 
 namespace {
 
@@ -45,7 +52,9 @@ int Usage() {
                "usage: edit_apply [--mono] [--range FIRST N] [--at FRAME] [--clip FILE] [--no-peaks] [--inline]\n"
                "                  IN.pcm OUT.pcm OPERATION [VALUE]\n"
                "       edit_apply sync FILE...\n"
-               "       edit_apply compare A B\n");
+               "       edit_apply compare A B\n"
+               "       edit_apply tones SECONDS OUT\n"
+               "       edit_apply tone-check OUT IN FACTOR\n");
   return kUsage;
 }
 
@@ -86,6 +95,22 @@ int Compare(const char* a, const char* b) {
   const bench::SampleDifference d = bench::Difference(x, y);
   std::printf("%d %zu %zu %zu\n", d.worst, d.differing, x.size(), y.size());
   return 0;
+}
+
+int MakeTones(double seconds, const char* path) {
+  const std::vector<int16_t> tones = bench::TwoTones(seconds, 44100, 2);
+  FILE* f = std::fopen(path, "wb");
+  if (!f) return kFailed;
+  const size_t put = std::fwrite(tones.data(), 2, tones.size(), f);
+  return std::fclose(f) == 0 && put == tones.size() ? 0 : kFailed;
+}
+
+int CheckTones(const char* out, const char* in, double factor) {
+  std::vector<int16_t> x, y;
+  if (!ReadAll(out, x) || !ReadAll(in, y)) return kFailed;
+  const bench::ToneCheck c = bench::CheckTones(y, 44100, x, 44100, 2, factor);
+  std::printf("%.1f %.1f %+.2f %+.2f %+.2f\n", c.hz[0], c.hz[1], c.toneDb[0], c.toneDb[1], c.levelDb);
+  return c.ok ? 0 : kFailed;
 }
 
 // The values each operation runs with; the script gives sox the same ones.
@@ -215,5 +240,7 @@ int Apply(int argc, char** argv) {
 int main(int argc, char** argv) {
   if (argc >= 3 && !std::strcmp(argv[1], "sync")) return Sync(argc, argv);
   if (argc == 4 && !std::strcmp(argv[1], "compare")) return Compare(argv[2], argv[3]);
+  if (argc == 4 && !std::strcmp(argv[1], "tones")) return MakeTones(std::atof(argv[2]), argv[3]);
+  if (argc == 5 && !std::strcmp(argv[1], "tone-check")) return CheckTones(argv[2], argv[3], std::atof(argv[4]));
   return Apply(argc, argv);
 }

@@ -7,9 +7,12 @@
 # run that loads it), ours and sox taking turns run by run. Every output of
 # ours is checked in the same run: against sox's where sox does the same
 # edit, against the effect worked out plainly from the input (zelmo_apply
-# check) where sox's effect is another. Prints the median and best of $RUNS
-# runs and the ratio ours/sox of the medians (below 1: we are faster). Exits
-# 1 when an output check fails.
+# check) where sox's effect is another. The stretch and the pitch shift, whose
+# samples no two tools share, are run once more, ours and sox's, on 1 kHz and
+# 3 kHz tones: the tones must land where the change puts them and keep their
+# level, the output's RMS within 1 dB of the input's (edit_apply tone-check).
+# Prints the median and best of $RUNS runs and the ratio ours/sox of the
+# medians (below 1: we are faster). Exits 1 when an output check fails.
 #
 #   tools/bench/edits/compare_sox.sh [build-folder]
 #     RUNS=5        runs per tool, per cold and warm
@@ -52,11 +55,13 @@ sox="sox -D -V1"
 sox -R -V1 -n $r2 "$work/in.pcm" synth 600 pinknoise vol 0.25
 $sox $r2 "$work/in.pcm" $r1 "$work/mono.pcm" remix 1
 $sox $r2 "$work/in.pcm" $r2 "$work/clip.pcm" trim 0 ${count}s
+"$apply" tones 20 "$work/tones.pcm"
 
 # name ^ our arguments ^ sox's arguments ^ check
 # {in} {mono} {clip} {out} stand for the files; checks against sox: exact, lsb1
 # (at most 1 apart), lsb4, near (lengths within one 3616-frame splice window of
-# the tempo processor); "plain EFFECT ARGS": against the effect worked out
+# the tempo processor), "near tones FACTOR" also the tones' pass (FACTOR: how
+# far the frequencies move); "plain EFFECT ARGS": against the effect worked out
 # plainly (the values edit_apply gives the effect), sox's output by its length.
 cases=(
   "reverse^{in} {out} reverse^$r2 {in} $r2 {out} reverse^exact"
@@ -80,13 +85,14 @@ cases=(
   "chorus^{in} {out} chorus^$r2 {in} $r2 {out} chorus 0.5 1 25 0.5 0.5 6 -s trim 0 ${frames}s^plain chorus 0.5 0.5 0.5 0 25 6"
   "flanger^{in} {out} flange^$r2 {in} $r2 {out} flanger 0 2 0 71 0.25 sine trim 0 ${frames}s^plain flange 0.5 0.5 0.25 0 2 2"
   "equalizer^{in} {out} equalizer^$r2 {in} $r2 {out} equalizer 60 1o 4 equalizer 170 1o 3 equalizer 310 1o 1 equalizer 600 1o -1 equalizer 1000 1o -3 equalizer 3000 1o -3 equalizer 6000 1o -1 equalizer 12000 1o 2 equalizer 14000 1o 3 equalizer 16000 1o 4^plain equalizer 4 3 1 -1 -3 -3 -1 2 3 4"
-  "stretch x1.25^{in} {out} stretch 1.25^$r2 {in} $r2 {out} tempo 0.8 82 14 12^near"
-  "pitch +2^{in} {out} pitch 2^$r2 {in} $r2 {out} pitch 200 82 14 12^near"
+  "stretch x1.25^{in} {out} stretch 1.25^$r2 {in} $r2 {out} tempo 0.8 82 14 12^near tones 1"
+  "pitch +2^{in} {out} pitch 2^$r2 {in} $r2 {out} pitch 200 82 14 12^near tones $(awk 'BEGIN {printf "%.6f", 2 ^ (2 / 12)}')"
 )
 
+# fill ARGS OUT [IN]
 fill() {
   local s=$1
-  s=${s//\{in\}/$work/in.pcm}
+  s=${s//\{in\}/${3:-$work/in.pcm}}
   s=${s//\{mono\}/$work/mono.pcm}
   s=${s//\{clip\}/$work/clip.pcm}
   s=${s//\{out\}/$2}
@@ -136,7 +142,7 @@ check() {
     exact) [[ $worst -eq 0 && $a -eq $b ]] || verdict=FAIL ;;
     lsb1) [[ $worst -le 1 && $a -eq $b ]] || verdict=FAIL ;;
     lsb4) [[ $worst -le 4 && $a -eq $b ]] || verdict=FAIL ;;
-    near) [[ $(( a > b ? a - b : b - a )) -le $((2 * 3616)) ]] || verdict=FAIL ;;
+    near*) [[ $(( a > b ? a - b : b - a )) -le $((2 * 3616)) ]] || verdict=FAIL ;;
     plain*)
       # shellcheck disable=SC2086
       read -r worst differing a < <("$plain" check "$work/ours.pcm" "$work/in.pcm" ${kind#plain } || true)
@@ -144,7 +150,26 @@ check() {
       kind=plain
       ;;
   esac
-  printf '%s %s (max %d, %d differ, %d/%d samples)' "$verdict" "$kind" "$worst" "$differing" "$a" "$b"
+  printf '%s %s (max %d, %d differ, %d/%d samples)' "$verdict" "${kind%% *}" "$worst" "$differing" "$a" "$b"
+}
+
+# tones OURS SOX FACTOR: both edits again on the tones; ours must pass, sox's
+# figures stand beside them. Prints "; tones ours ..., sox ..." and, when ours
+# is off, FAIL.
+tones() {
+  local verdict="" who figures hz1 hz2 db1 db2 level
+  eval "$1" >/dev/null 2>&1
+  eval "$2" >/dev/null 2>&1
+  printf '; tones'
+  for who in ours sox; do
+    if ! figures=$("$apply" tone-check "$work/$who-tones.pcm" "$work/tones.pcm" "$3"); then
+      [[ $who == ours ]] && verdict=" FAIL"
+    fi
+    read -r hz1 hz2 db1 db2 level <<<"$figures"
+    printf ' %s %s/%s Hz %s/%s dB, RMS %s dB' "$who" "$hz1" "$hz2" "$db1" "$db2" "$level"
+    [[ $who == ours ]] && printf ','
+  done
+  printf '%s' "$verdict"
 }
 
 echo "$(lscpu | sed -n 's/^Model name: *//p'), $(nproc) cores, kernel $(uname -r), $(stat -f -c %T "$work") in $work"
@@ -162,7 +187,11 @@ for entry in "${cases[@]}"; do
   eval "$ours_cmd" >/dev/null 2>&1
   eval "$sox_cmd" >/dev/null 2>&1
   verdict=$(check "$kind")
-  [[ $verdict == ok* ]] || failed=1
+  if [[ $kind == *tones* ]]; then
+    verdict+=$(tones "$apply $(fill "$ours" "$work/ours-tones.pcm" "$work/tones.pcm")" \
+      "$sox $(fill "$theirs" "$work/sox-tones.pcm" "$work/tones.pcm")" "${kind##* }")
+  fi
+  [[ $verdict == ok* && $verdict != *FAIL ]] || failed=1
   printf '%-24s %7s/%-7s %7s/%-7s %6.2f %7s/%-7s %7s/%-7s %6.2f  %s\n' "$name" "$oc" "$ocb" "$sc" "$scb" \
     "$(awk -v a="$oc" -v b="$sc" 'BEGIN {print a / b}')" "$ow" "$owb" "$sw" "$swb" \
     "$(awk -v a="$ow" -v b="$sw" 'BEGIN {print a / b}')" "$verdict"

@@ -16,11 +16,11 @@
 //
 // for projects and files of each length asked for. In every round our command
 // and the other tool run in turns, the order changing from round to round.
-// Every output is checked: our import of a WAV has the length sox gives and
-// follows sox's conversion (signal to difference above 40 dB); our import of
-// an MP3 holds exactly the samples lame --decode writes; our WAV mixdown holds
-// exactly the samples of sox's mix; our MP3 is byte for byte the file lame
-// writes alone from the same mix. A check that fails is shown as FAILED on its
+// Every output is checked: our import of a WAV (white noise) has the length
+// sox gives and follows sox's conversion (signal to difference at least
+// kImportDbToSox); our import of an MP3 holds exactly the samples lame
+// --decode writes; our WAV mixdown holds exactly the samples of sox's mix; our
+// MP3 is byte for byte the file lame writes alone from the same mix. A check that fails is shown as FAILED on its
 // line, and the run ends with status 1.
 //
 //   files_bench [--minutes 1,10,60] [--rounds 5,3,2] [--tracks 2]
@@ -60,6 +60,12 @@ using Clock = std::chrono::steady_clock;
 constexpr uint32_t kRate = 44100;
 constexpr uint32_t kImportRate = 48000;
 constexpr size_t kBlockFrames = 65536;
+// Ours and sox's 48 to 44.1 kHz conversions of white noise agree to the last
+// bit's noise (some 80 dB) up to 19.5 kHz; above, each low-pass rolls off its
+// own way, which leaves 28.9 dB over the whole band. A conversion that folds
+// the band above 22.05 kHz back, or drops the top octave, or slips a frame
+// falls far below this.
+constexpr double kImportDbToSox = 25;
 const std::vector<std::string> kLameArgs = {"--brief", "--disptime", ".05", "-r", "-b",
                                             std::to_string(CProApp::kMp3ExportKbps), "--signed", "--little-endian",
                                             "-s", "44.100000", "--bitwidth", "16", "-m", "s"};
@@ -86,20 +92,27 @@ double Timed(const std::vector<std::string>& argv) {
   return Since(start);
 }
 
-// A signal of a few partials and a little noise, every track and channel its
-// own, below 1.5 kHz (so that two resamplers agree closely) and never 0 at the end.
+// The tracks' signal: a few partials and a little noise, every track and
+// channel its own, never 0 at the end. The import's: white noise, flat up to
+// half the rate, so that a rate conversion is checked over the whole band and
+// what it lets fold back, not only where every resampler agrees.
+enum class Content { Partials, WhiteNoise };
+
 class CSignal {
  public:
   // scale: the level against a track of two.
-  CSignal(uint32_t rate, uint32_t seed, double scale = 1.0)
-      : rate_(rate), noise_(seed * 2654435761u + 1), scale_(scale) {}
+  CSignal(uint32_t rate, uint32_t seed, Content content, double scale = 1.0)
+      : rate_(rate), noise_(seed * 2654435761u + 1), content_(content), scale_(scale) {}
   void Fill(int16_t* out, size_t frames) {
     for (size_t f = 0; f < frames; ++f, ++frame_) {
       const double t = static_cast<double>(frame_) / rate_;
       for (int c = 0; c < 2; ++c) {
         noise_ = noise_ * 1664525u + 1013904223u;
-        const double v = 5000 * std::sin(2 * M_PI * (220 + 55 * c) * t) + 2500 * std::sin(2 * M_PI * 1234.5 * t + c) +
-                         static_cast<double>(static_cast<int32_t>(noise_ >> 16) - 32768) / 1024 + 300;
+        const double noise = static_cast<double>(static_cast<int32_t>(noise_ >> 16) - 32768);
+        const double v = content_ == Content::WhiteNoise
+                             ? noise / 4
+                             : 5000 * std::sin(2 * M_PI * (220 + 55 * c) * t) +
+                                   2500 * std::sin(2 * M_PI * 1234.5 * t + c) + noise / 1024 + 300;
         out[2 * f + static_cast<size_t>(c)] = static_cast<int16_t>(std::lround(v * scale_));
       }
     }
@@ -108,6 +121,7 @@ class CSignal {
  private:
   uint32_t rate_;
   uint32_t noise_;
+  Content content_;
   double scale_;
   uint64_t frame_ = 0;
 };
@@ -133,11 +147,12 @@ std::vector<uint8_t> WaveHeader(uint32_t rate, uint64_t frames) {
   return h;
 }
 
-void WriteWave(const std::string& path, uint32_t rate, uint64_t frames, uint32_t seed, double scale = 1.0) {
+void WriteWave(const std::string& path, uint32_t rate, uint64_t frames, uint32_t seed, Content content,
+               double scale = 1.0) {
   std::ofstream out(path, std::ios::binary);
   const std::vector<uint8_t> header = WaveHeader(rate, frames);
   out.write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
-  CSignal signal(rate, seed, scale);
+  CSignal signal(rate, seed, content, scale);
   std::vector<int16_t> block(kBlockFrames * 2);
   for (uint64_t done = 0; done < frames; done += kBlockFrames) {
     const size_t n = static_cast<size_t>(std::min<uint64_t>(kBlockFrames, frames - done));
@@ -236,7 +251,7 @@ class CHeadlessApp {
       auto segment = std::make_shared<CAudioSegment>(app->tempFolder);
       segment->SetFormat(AudioQuality{kRate, 2, 16});
       segment->Open(1);
-      CSignal signal(kRate, 100 + t, 2.0 / tracks);
+      CSignal signal(kRate, 100 + t, Content::Partials, 2.0 / tracks);
       for (uint64_t done = 0; done < frames; done += kBlockFrames) {
         const auto n = static_cast<uint32_t>(std::min<uint64_t>(kBlockFrames, frames - done));
         signal.Fill(block.data(), n);
@@ -343,11 +358,11 @@ void Measure(const std::string& folder, uint32_t minutes, int rounds, const Case
   const uint64_t frames = uint64_t{minutes} * 60 * kRate;
   const std::string source48 = work + "/source48.wav", t1 = work + "/t1.wav";
   const std::string song = work + "/song.mp3", mixRaw = work + "/mix.raw";
-  WriteWave(source48, kImportRate, uint64_t{minutes} * 60 * kImportRate, 1);
+  WriteWave(source48, kImportRate, uint64_t{minutes} * 60 * kImportRate, 1, Content::WhiteNoise);
   std::vector<std::string> mixInputs = {"-m"};
   for (int t = 0; t < cases.tracks; ++t) {
     const std::string track = work + "/t" + std::to_string(t + 1) + ".wav";
-    WriteWave(track, kRate, frames, 100 + t, 2.0 / cases.tracks);
+    WriteWave(track, kRate, frames, 100 + t, Content::Partials, 2.0 / cases.tracks);
     mixInputs.insert(mixInputs.end(), {"-v", "1", track});
   }
   headless.MakeProject(frames, cases.tracks);
@@ -402,7 +417,7 @@ void Measure(const std::string& folder, uint32_t minutes, int rounds, const Case
       const bool whole = segment->length == soxData.bytes / 4 && segment->length == importFrames;
       std::snprintf(text, sizeof text, "%u frames (sox %llu), %.1f dB to sox", segment->length,
                     static_cast<unsigned long long>(soxData.bytes / 4), wave.Db());
-      Check(&importWave, whole && wave.Db() >= 40, text);
+      Check(&importWave, whole && wave.Db() >= kImportDbToSox, text);
       headless.DropEditorAudio();
     }
 

@@ -1,5 +1,8 @@
 // Throughput of the tempo/pitch processor on stereo noise, fed as a playing
 // snippet is fed, and the cost of single blocks against their time budget.
+// Each case's settings also run on 1 kHz and 3 kHz tones, checked against what
+// the change must give: the tones moved by the pitch alone (counter tone_hz:
+// where 1 kHz went), their levels and the RMS level (level_db) within 1 dB.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -8,6 +11,9 @@
 #include <random>
 #include <vector>
 
+#include <string>
+
+#include "../ToneLevel.h"
 #include "BestFitKernels.h"
 #include "tarvex.h"
 
@@ -83,6 +89,24 @@ bool SameInOtherBlocks(const Settings& s, const std::vector<int16_t>& in) {
   return !timed.empty() && timed == small;
 }
 
+// Ten seconds of the tones at inRate through the settings, checked; a rate
+// change keeps the tones where they were (its input is at the source rate).
+bool TonesRight(benchmark::State& state, const Settings& s, double inRate) {
+  const std::vector<int16_t> in = bench::TwoTones(10, inRate, 2);
+  std::vector<int16_t> out;
+  Stream(s, in, 32768, nullptr, &out);
+  const bench::ToneCheck c = bench::CheckTones(in, inRate, out, kRate, 2, std::exp2(s.semitones / 12.0));
+  state.counters["tone_hz"] = c.hz[0];
+  state.counters["level_db"] = c.levelDb;
+  if (!c.ok) {
+    const std::string why = "FAIL: tones at " + std::to_string(c.hz[0]) + " and " + std::to_string(c.hz[1]) +
+                            " Hz, " + std::to_string(c.toneDb[0]) + " and " + std::to_string(c.toneDb[1]) +
+                            " dB, RMS " + std::to_string(c.levelDb) + " dB";
+    state.SkipWithError(why.c_str());
+  }
+  return c.ok;
+}
+
 void Run(benchmark::State& state, const Settings& s) {
   const std::vector<int16_t>& in = StereoNoise();
   const double frames = static_cast<double>(in.size() / 2);
@@ -91,13 +115,14 @@ void Run(benchmark::State& state, const Settings& s) {
   for (auto _ : state) made = Stream(s, in, 32768);
   // A broken fast path must not pass for a fast one.
   if (std::abs(static_cast<double>(made) - expected) > 2 * 3616) {
-    state.SkipWithError("output length is off");
+    state.SkipWithError("FAIL: output length is off");
     return;
   }
   if (!SameInOtherBlocks(s, in)) {
-    state.SkipWithError("blocks of 32768 frames differ from the stream in blocks of 8192");
+    state.SkipWithError("FAIL: blocks of 32768 frames differ from the stream in blocks of 8192");
     return;
   }
+  if (!TonesRight(state, s, kRate)) return;
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(frames));
   state.counters["x_realtime"] = benchmark::Counter(frames / kRate * static_cast<double>(state.iterations()),
                                                     benchmark::Counter::kIsRate);
@@ -116,13 +141,14 @@ void Rate(benchmark::State& state) {
   uint64_t made = 0;
   for (auto _ : state) made = Stream(s, in, 32768);
   if (std::abs(static_cast<double>(made) - 44100.0 * kSeconds) > 4) {
-    state.SkipWithError("output length is off");
+    state.SkipWithError("FAIL: output length is off");
     return;
   }
   if (!SameInOtherBlocks(s, in)) {
-    state.SkipWithError("blocks of 32768 frames differ from the stream in blocks of 8192");
+    state.SkipWithError("FAIL: blocks of 32768 frames differ from the stream in blocks of 8192");
     return;
   }
+  if (!TonesRight(state, s, static_cast<double>(state.range(0)))) return;
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(in.size() / 2));
 }
 
@@ -147,13 +173,14 @@ void SnippetBlocks(benchmark::State& state) {
   const double expected = static_cast<double>(StereoNoise().size() / 2) * s.tempo;
   const double stretch = s.tempo * std::exp2(std::max(0.0f, s.semitones) / 12.0);
   if (std::abs(static_cast<double>(output.size() / 2) - expected) > 2 * 3616 * stretch) {
-    state.SkipWithError("output length is off");
+    state.SkipWithError("FAIL: output length is off");
     return;
   }
   if (output != reference) {
-    state.SkipWithError("blocks of 8192 frames differ from the stream in blocks of 32768");
+    state.SkipWithError("FAIL: blocks of 8192 frames differ from the stream in blocks of 32768");
     return;
   }
+  if (!TonesRight(state, s, kRate)) return;
   std::sort(times.begin(), times.end());
   state.counters["median_block_ms"] = times[times.size() / 2];
   state.counters["worst_block_ms"] = times.back();
