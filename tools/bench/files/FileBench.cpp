@@ -52,6 +52,7 @@
 #include "VirtualWaveSystem.h"
 #include "pro.h"
 #include "requests/ImportExportRequests.h"
+#include "../BenchApp.h"
 #include "../RunProgram.h"
 
 namespace {
@@ -220,28 +221,11 @@ bool SameBytes(const std::string& a, const std::string& b) {
 
 // A started application on scripted seams, with its own program and audio
 // folders, started as after its first start (nothing plays).
-class CHeadlessApp {
+class CHeadlessApp : public bench::CBenchApp {
  public:
-  explicit CHeadlessApp(const std::string& folder) : home_(folder + "/home"), audio_(folder + "/audio") {
-    platform::CreateFolder(home_);
-    platform::CreateFolder(audio_);
-    ::setenv("TESSIRO_HOME", home_.c_str(), 1);
-    ProConfig config;
-    config.ApplyFirstStartDefaults(audio_, 0);
-    uint8_t image[ProConfig::kBytes];
-    config.Serialize(image);
-    std::ofstream(platform::ProgramFolder() + "/qvk.cfg", std::ios::binary)
-        .write(reinterpret_cast<const char*>(image), sizeof image);
-    wave_ = std::make_shared<platform::CVirtualWaveSystem>();
-    wave_->AddOutput("Virtual Output");
-    platform::SetWaveSystem(wave_);
-    app = std::make_unique<CProApp>(seams.Services());
-    if (!app->InitInstance({})) Die("the application did not start");
+  explicit CHeadlessApp(const std::string& folder) : CBenchApp(folder + "/home", folder + "/audio") {
+    if (!started) Die("the application did not start");
     if (app->playing.load() != 0) Die("the application plays on its start");
-  }
-  ~CHeadlessApp() {
-    app.reset();
-    platform::SetWaveSystem(nullptr);
   }
 
   // The project: one snippet per track, each the whole of its own signal.
@@ -297,13 +281,6 @@ class CHeadlessApp {
     if (result != status::kDone) Die("the mixdown to " + path + " failed");
     return seconds;
   }
-
-  tessiro::test::ScriptedServices seams;
-  std::unique_ptr<CProApp> app;
-
- private:
-  std::string home_, audio_;
-  std::shared_ptr<platform::CVirtualWaveSystem> wave_;
 };
 
 double Median(std::vector<double> v) {

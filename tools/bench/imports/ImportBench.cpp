@@ -37,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "../BenchApp.h"
 #include "../effects/BenchChains.h"
 #include "AudioFixtures.h"
 #include "AudioSnippetExtended.h"
@@ -65,41 +66,16 @@ std::string BenchFolder(const char* what) {
   return folder;
 }
 
-// A started application on scripted seams, with its own program and audio
-// folders and a configuration already there: no first start, so no intro plays.
-class CHeadlessApp {
+// The application, its folders removed once it has ended.
+class CHeadlessApp : public bench::CBenchApp {
  public:
-  CHeadlessApp() : home_(BenchFolder("home")), audio_(BenchFolder("audio")) {
-    ::setenv("TESSIRO_HOME", home_.c_str(), 1);
-    ProConfig config;
-    config.ApplyFirstStartDefaults(audio_, 0);
-    uint8_t image[ProConfig::kBytes];
-    config.Serialize(image);
-    platform::CreateFolder(platform::ProgramFolder());
-    std::ofstream(platform::ProgramFolder() + "/qvk.cfg", std::ios::binary)
-        .write(reinterpret_cast<const char*>(image), sizeof image);
-    wave_ = std::make_shared<platform::CVirtualWaveSystem>();
-    wave_->AddOutput("Virtual Output");
-    platform::SetWaveSystem(wave_);
-    app = std::make_unique<CProApp>(seams.Services());
-    started = app->InitInstance({});
-  }
+  CHeadlessApp() : CBenchApp(BenchFolder("home"), BenchFolder("audio")) {}
   ~CHeadlessApp() {
-    app.reset();
-    platform::SetWaveSystem(nullptr);
+    Stop();
     std::error_code ignored;
-    std::filesystem::remove_all(home_, ignored);
-    std::filesystem::remove_all(audio_, ignored);
+    std::filesystem::remove_all(Home(), ignored);
+    std::filesystem::remove_all(Audio(), ignored);
   }
-  const std::string& Audio() const { return audio_; }
-
-  ScriptedServices seams;
-  std::unique_ptr<CProApp> app;
-  bool started = false;
-
- private:
-  std::string home_, audio_;
-  std::shared_ptr<platform::CVirtualWaveSystem> wave_;
 };
 
 // Noise with a tone in it, loud enough that nothing is silent.
