@@ -14,9 +14,9 @@ set -euo pipefail
 # is made as a Release tree.
 root=$(cd "$(dirname "$0")/../../.." && pwd)
 build=${BUILD:-$root/build/release}
-for tool in sox lame; do
-  command -v "$tool" >/dev/null || { echo "$tool is needed as the comparison anchor: apt-get install $tool" >&2; exit 1; }
-done
+# shellcheck source=../anchors.sh
+source "$root/tools/bench/anchors.sh"
+need_anchors sox lame
 pin=()
 if [[ -n ${CORE:-} ]]; then
   command -v taskset >/dev/null || { echo "CORE needs taskset: apt-get install util-linux" >&2; exit 1; }

@@ -13,9 +13,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../../.." && pwd)
 build=${BUILD:-$root/build/release}
-for tool in sox lame; do
-  command -v "$tool" >/dev/null || { echo "$tool is needed as the comparison anchor: apt-get install $tool" >&2; exit 1; }
-done
+# shellcheck source=../anchors.sh
+source "$root/tools/bench/anchors.sh"
+need_anchors sox lame
 # The benchmark drives the core through the tests' scripted seams: tests stay on.
 configure() {
   [[ -f $2/CMakeCache.txt ]] || cmake -S "$1" -B "$2" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSIRO_SANITIZE=OFF \
