@@ -7,10 +7,12 @@
 // sleep between blocks: handing out a block allocates nothing. A block is done
 // when its jobs are, not when every helper has woken: a helper the system is
 // slow to run finds the block gone and touches nothing of it, and the player
-// runs whatever no helper took. While the last jobs run the player does the
-// block's ordered follow-up work (each job's follow-up once it and every job
-// before it are done), then spins a moment before it sleeps: on a busy machine
-// a thread that sleeps may wait milliseconds to run again once woken.
+// runs whatever no helper took. Each thread takes its own share of the jobs
+// first, the same share every block, then any job still free. While the last
+// jobs run the player does the block's ordered follow-up work (each job's
+// follow-up once it and every job before it are done), then spins a moment
+// before it sleeps: on a busy machine a thread that sleeps may wait
+// milliseconds to run again once woken.
 #pragma once
 
 #include <array>
