@@ -62,6 +62,9 @@ constexpr int kLineReattachNoOther = 2656;
 constexpr const char* kDivideByZero = "Divide By Zero Violation";
 constexpr size_t kFrameBytes = 2 * sizeof(int16_t);
 constexpr int kRecordingSlots = 4;
+// Measured on a two-track mixdown: waking helpers for two tracks without
+// effects costs more than rendering both on the player.
+constexpr size_t kLeastTracksToHandOut = 3;
 
 inline int16_t Saturate(int32_t value) { return static_cast<int16_t>(std::clamp(value, -32767, 32767)); }
 
@@ -358,7 +361,7 @@ int CAudioTrackList::MixAllTracks(int16_t* out, uint32_t position, uint32_t fram
   if (spread) {
     // A track with nothing to render in this block is not worth a hand-over:
     // the player steps it on here (it adds nothing, so the order of the sums
-    // stays), and the helpers are woken only for two tracks or more.
+    // stays), and the helpers are woken only for a few tracks or more.
     size_t busy = 0;
     for (CAudioTrack* t : mixOrder_) {
       if (t->IsSilentFor(position, demand, noEffects)) {
@@ -371,10 +374,12 @@ int CAudioTrackList::MixAllTracks(int16_t* out, uint32_t position, uint32_t fram
     }
     mixOrder_.resize(busy);
   }
-  if (spread && mixOrder_.size() == 1) {
-    mixOrder_.front()->PrefetchBlock(position, demand, pitch, noEffects);
-    RenderTrackForMix(&job, 0);
-    mixOrder_.front()->AddForMix(mix);
+  if (spread && mixOrder_.size() < kLeastTracksToHandOut) {
+    for (size_t i = 0; i < mixOrder_.size(); ++i) {
+      mixOrder_[i]->PrefetchBlock(position, demand, pitch, noEffects);
+      RenderTrackForMix(&job, i);
+    }
+    for (CAudioTrack* t : mixOrder_) t->AddForMix(mix);
   } else if (spread) {
     struct SpreadJob {
       MixJob mix;

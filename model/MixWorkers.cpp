@@ -17,6 +17,7 @@ constexpr auto kPauseFor = std::chrono::microseconds(100);
 constexpr auto kSpinFor = std::chrono::microseconds(1000);
 constexpr unsigned kSpinsPerClockRead = 64;
 
+size_t NextOf(uint64_t ticket) { return static_cast<size_t>(ticket & kField); }
 size_t CountOf(uint64_t ticket) { return static_cast<size_t>((ticket >> kCountShift) & kField); }
 uint32_t RoundOf(uint64_t ticket) { return static_cast<uint32_t>(ticket >> kRoundShift); }
 
@@ -28,23 +29,23 @@ void Pause() {
 #endif
 }
 
-// A job is free in a round while the round it was last claimed in is an
-// earlier one: a helper still holding an ended round's ticket finds every job
-// of that round taken, and never takes one of a later round.
-bool ClaimJob(std::atomic<uint32_t>& claimedIn, uint32_t round) {
-  uint32_t last = claimedIn.load(std::memory_order_relaxed);
-  while (last < round) {
-    if (claimedIn.compare_exchange_weak(last, round, std::memory_order_acquire, std::memory_order_relaxed)) return true;
+// Claims the next job of the round in ticket, which then names it; false
+// (ticket holding what was last seen) once the round has none left.
+bool Claim(std::atomic<uint64_t>& shared, uint64_t& ticket) {
+  while (NextOf(ticket) < CountOf(ticket)) {
+    if (shared.compare_exchange_weak(ticket, ticket + 1, std::memory_order_acquire, std::memory_order_relaxed)) {
+      return true;
+    }
   }
   return false;
 }
 
 }  // namespace
 
-CMixWorkers::CMixWorkers(unsigned threads) : stride_(std::min(threads, 63u) + 1) {
+CMixWorkers::CMixWorkers(unsigned threads) {
   threads = std::min(threads, 63u);
   threads_.reserve(threads);
-  for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this, i] { Work(i + 1); });
+  for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { Work(); });
 }
 
 CMixWorkers::~CMixWorkers() {
@@ -69,42 +70,26 @@ void CMixWorkers::RunRound(size_t first, size_t count) {
   const uint64_t ticket = uint64_t{round_} << kRoundShift | uint64_t{count} << kCountShift;
   ticket_.store(ticket, std::memory_order_release);
   // No more helpers woken than there are jobs beside the caller's first.
-  if (count > threads_.size()) {
+  const size_t wake = std::min(count - 1, threads_.size());
+  if (wake > 0 && wake == threads_.size()) {
     ticket_.notify_all();
   } else {
-    for (size_t woken = 1; woken < count; ++woken) ticket_.notify_one();
+    for (size_t woken = 0; woken < wake; ++woken) ticket_.notify_one();
   }
-  RunJobs(ticket, 0, [this, count] { FollowDoneJobs(count); });
+  for (uint64_t claim = ticket; Claim(ticket_, claim); claim = ticket_.load(std::memory_order_relaxed)) {
+    RunClaimed(claim);
+    FollowDoneJobs(count);
+  }
   WaitForTheLastJobs(count);
   FollowDoneJobs(count);
 }
 
-// Each thread takes its own jobs first (i, i + threads, ...), so a track comes
-// back to the same thread block after block, its effects' recent history still
-// in that core's cache; then whatever no other thread has taken.
-template <typename Between>
-void CMixWorkers::RunJobs(uint64_t ticket, unsigned thread, Between between) {
-  const uint32_t round = RoundOf(ticket);
-  const size_t count = CountOf(ticket);
-  for (size_t index = thread; index < count; index += stride_) {
-    if (ClaimJob(claimedIn_[index], round)) {
-      RunClaimed(round, index, count);
-      between();
-    }
-  }
-  for (size_t index = 0; index < count; ++index) {
-    if (index % stride_ != thread && ClaimJob(claimedIn_[index], round)) {
-      RunClaimed(round, index, count);
-      between();
-    }
-  }
-}
-
-void CMixWorkers::RunClaimed(uint32_t round, size_t index, size_t count) {
+void CMixWorkers::RunClaimed(uint64_t ticket) {
+  const size_t index = NextOf(ticket);
   job_(context_, first_ + index);
-  finishedIn_[index].store(round, std::memory_order_release);
+  finishedIn_[index].store(RoundOf(ticket), std::memory_order_release);
   // Nothing of the round is touched after its last job is counted.
-  if (done_.fetch_add(1, std::memory_order_acq_rel) + 1 == count) done_.notify_one();
+  if (done_.fetch_add(1, std::memory_order_acq_rel) + 1 == CountOf(ticket)) done_.notify_one();
 }
 
 void CMixWorkers::FollowDoneJobs(size_t count) {
@@ -135,18 +120,17 @@ void CMixWorkers::WaitForTheLastJobs(size_t count) {
   }
 }
 
-void CMixWorkers::Work(unsigned thread) {
+void CMixWorkers::Work() {
   platform::SetCurrentThreadName("tessiro-mix");
   platform::SetCurrentThreadPriority(platform::ThreadPriority::AboveNormal);
-  uint32_t lastRound = 0;
   for (;;) {
     const uint64_t seen = ticket_.load(std::memory_order_acquire);
     // The destructor raises the flag before it moves the ticket on.
     if (stopping_) return;
-    if (RoundOf(seen) != lastRound) {
-      lastRound = RoundOf(seen);
-      RunJobs(seen, thread, [] {});
-    } else {
+    uint64_t claim = seen;
+    if (Claim(ticket_, claim)) {
+      RunClaimed(claim);
+    } else if (claim == seen) {
       ticket_.wait(seen, std::memory_order_acquire);
     }
   }

@@ -40,22 +40,17 @@ class CMixWorkers {
 
  private:
   void RunRound(size_t first, size_t count);
-  void Work(unsigned thread);
-  // The jobs of the round in ticket that thread (0 the caller) can claim,
-  // with between() after each.
-  template <typename Between>
-  void RunJobs(uint64_t ticket, unsigned thread, Between between);
-  // Runs a claimed job and counts it done.
-  void RunClaimed(uint32_t round, size_t index, size_t count);
+  void Work();
+  // Runs the job a claim took and counts it done.
+  void RunClaimed(uint64_t ticket);
   // The follow-ups of the jobs done so far, in order.
   void FollowDoneJobs(size_t count);
   void WaitForTheLastJobs(size_t count);
 
-  const size_t stride_;  // the helpers and the caller
-  // The round's number (high half) and its job count.
+  // The round's number (high half), its job count and the next job to claim
+  // (16 bits each): a claim is one compare-and-swap that fails once the round
+  // is over, so a late helper can never take a job of another round.
   std::atomic<uint64_t> ticket_{0};
-  // The number of the round in which each job was last claimed.
-  std::array<std::atomic<uint32_t>, kMostJobs> claimedIn_{};
   std::atomic<size_t> done_{0};  // jobs of the current round finished
   // The number of the round in which each job last finished.
   std::array<std::atomic<uint32_t>, kMostJobs> finishedIn_{};
