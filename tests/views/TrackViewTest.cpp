@@ -249,11 +249,14 @@ TEST_F(TrackViewTest, TheMovingTrackingBarLeavesNoTrailOnTheScreen) {
 // A click in an empty lane puts the play position at the nearest frame; one on the ruler truncates.
 TEST_F(TrackViewTest, ClicksSetThePlayPosition) {
   Make();
+  app->project.projectEnd = 441000;
   QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, At(499, 20));
   EXPECT_EQ(app->playCursor, 220500u);
   EXPECT_EQ(tv->TrackingX(), 499);
+  EXPECT_EQ(seams.view.slider, 500) << "the position slider follows the click";
   QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, At(200, tv->AreaHeight() - 30));
   EXPECT_EQ(app->playCursor, 735u);
+  EXPECT_EQ(seams.view.slider, 2);
   // A header click selects its track.
   QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, At(100, tv->RowPitch() + 10));
   EXPECT_EQ(app->project.GetSelectedTrackIndex(), 1);
