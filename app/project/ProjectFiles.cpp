@@ -194,6 +194,7 @@ void CProApp::ClearProject() {
   services.view.SetTempoText(project.tempo);
   ShowPosition(0);
   ShowLength(project.projectEnd);
+  PositionSlider(0);
   services.view.RefreshCurrentView();
   // No loops are left to list.
   services.view.RefreshLoopBank();

@@ -342,6 +342,7 @@ void CProApp::ApplyProjectImage(const ProjectImage& image, const std::string& pr
   project.RecomputeProjectEnd();
   ShowPosition(playCursor);
   ShowLength(project.projectEnd);
+  PositionSlider(playCursor);
   services.view.RefreshCurrentView();
   // The opened project's loops, in the Loop Bank and the Insert Loop menu.
   services.view.RefreshLoopBank();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFontInfo>
+#include <QPainter>
 #include <random>
 #include <string>
 
@@ -159,6 +160,39 @@ TEST(Canvas, InversionIsExactAndUndoesItself) {
       canvas.InvertRect({5, 0, 6, 30});
     }
     EXPECT_EQ(bitmap.Image(), before) << "scale " << scale;
+  }
+}
+
+// The tracking bar moves by repainting its old and new columns only: at every
+// scale the screen must then show what a repaint of the whole would, or the
+// bar leaves a trail.
+TEST(Canvas, ARepaintedColumnLandsOnTheScreenAsTheWholeWould) {
+  for (const double scale : {1.0, 2.0, 1.5, 1.25}) {
+    CBitmap bitmap(40, 30, scale, kGround);
+    std::mt19937 random(11);
+    for (int y = 0; y < bitmap.Image().height(); ++y) {
+      for (int x = 0; x < bitmap.Image().width(); ++x) bitmap.Image().setPixel(x, y, 0xFF000000u | (random() & 0xFFFFFF));
+    }
+    const auto whole = [&] {
+      QImage screen(bitmap.Image().size(), QImage::Format_RGB32);
+      screen.setDevicePixelRatio(scale);
+      screen.fill(Qt::black);
+      QPainter painter(&screen);
+      bitmap.PaintTo(painter, 0, 0);
+      return screen;
+    };
+    QImage screen = whole();
+    for (int x = 3; x < 9; ++x) {
+      for (int pass = 0; pass < 2; ++pass) {  // drawn, then taken away
+        const Rect column{x, 0, x + 1, 30};
+        CCanvas(bitmap).InvertRect(column);
+        {
+          QPainter painter(&screen);
+          bitmap.PaintTo(painter, column.left, column.top, column);
+        }
+        EXPECT_EQ(screen, whole()) << "scale " << scale << ", column " << x << ", pass " << pass;
+      }
+    }
   }
 }
 

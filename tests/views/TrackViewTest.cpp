@@ -3,8 +3,10 @@
 // edits, the row buttons' refusals and the context menu.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -24,6 +26,35 @@ namespace {
 
 constexpr draw::COLORREF kGround = 0xF8F8F8;
 constexpr draw::COLORREF kInvertedGround = 0x070707;
+
+// A widget's screen, in its device pixels: each paint of the widget lands on it
+// as on the window system's, only in the region the paint was asked for.
+class ScreenOf : public QObject {
+ public:
+  explicit ScreenOf(QWidget* widget)
+      : widget_(widget), image(widget->size() * widget->devicePixelRatioF(), QImage::Format_RGB32) {
+    image.setDevicePixelRatio(widget->devicePixelRatioF());
+    widget->render(&image);
+    widget->installEventFilter(this);
+  }
+  ~ScreenOf() override { widget_->removeEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint && !rendering_) {
+      rendering_ = true;
+      const QRegion& region = static_cast<QPaintEvent*>(event)->region();
+      widget_->render(&image, region.boundingRect().topLeft(), region);
+      rendering_ = false;
+    }
+    return false;
+  }
+
+ private:
+  QWidget* widget_;
+  bool rendering_ = false;
+
+ public:
+  QImage image;
+};
 
 class TrackViewTest : public ::testing::Test {
  protected:
@@ -199,14 +230,33 @@ TEST_F(TrackViewTest, TrackingBarInvertsItsColumnAndRestoresIt) {
   EXPECT_EQ(app->project.viewEnd, 941000u);
 }
 
+// The play timer repaints the bar's old and new columns only; the screen must
+// end as the buffer is, on a scaled desktop too (ctest runs this at 1.5).
+TEST_F(TrackViewTest, TheMovingTrackingBarLeavesNoTrailOnTheScreen) {
+  Make();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+  ScreenOf screen(view.get());
+  for (uint32_t frame = 0; frame <= 220500; frame += 2205) {
+    tv->UpdateTrackingBar(frame, false);
+    QCoreApplication::processEvents();
+  }
+  const QImage buffer = view->BackBuffer().Image().convertToFormat(QImage::Format_RGB32);
+  // The lanes, left of the scroll bar: where the bar has been.
+  const QRect lanes(buffer.width() / 4, buffer.height() / 10, buffer.width() / 2, buffer.height() / 2);
+  EXPECT_EQ(screen.image.copy(lanes), buffer.copy(lanes)) << "scale " << view->devicePixelRatioF();
+}
+
 // A click in an empty lane puts the play position at the nearest frame; one on the ruler truncates.
 TEST_F(TrackViewTest, ClicksSetThePlayPosition) {
   Make();
+  app->project.projectEnd = 441000;
   QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, At(499, 20));
   EXPECT_EQ(app->playCursor, 220500u);
   EXPECT_EQ(tv->TrackingX(), 499);
+  EXPECT_EQ(seams.view.slider, 500) << "the position slider follows the click";
   QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, At(200, tv->AreaHeight() - 30));
   EXPECT_EQ(app->playCursor, 735u);
+  EXPECT_EQ(seams.view.slider, 2);
   // A header click selects its track.
   QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, At(100, tv->RowPitch() + 10));
   EXPECT_EQ(app->project.GetSelectedTrackIndex(), 1);

@@ -85,8 +85,11 @@ void CBitmap::PaintTo(QPainter& painter, int x, int y, const Rect& part) const {
   if (clipped.IsEmpty() || image_.isNull()) return;
   const QRect source(Device(clipped.left), Device(clipped.top), Device(clipped.right) - Device(clipped.left),
                      Device(clipped.bottom) - Device(clipped.top));
-  const QRectF target(x + (clipped.left - part.left), y + (clipped.top - part.top), clipped.Width(),
-                      clipped.Height());
+  // The target is the source's own device pixels: a logical rectangle at a
+  // fractional scale would stretch them, and a partial repaint would then leave
+  // pixels that a repaint of the whole never matches (a moved line's trail).
+  const QRectF target(x - part.left + source.left() / scale_, y - part.top + source.top() / scale_,
+                      source.width() / scale_, source.height() / scale_);
   painter.drawImage(target, image_, source);
 }
 

@@ -13,10 +13,8 @@ constexpr const char* kDuringPlaybackText = "Sorry, cannot perform this operatio
 constexpr float kMaxPitch = 12.0f;
 }  // namespace
 
-void SetPlayPosition(CProApp& app, uint32_t frames) {
-  app.playCursor = frames;
-  app.ShowPosition(frames);
-}
+// The application's own: the position slider follows the position box.
+void SetPlayPosition(CProApp& app, uint32_t frames) { app.SetPlayPosition(frames); }
 
 bool RefuseDuringPlayback(CProApp& app) {
   if (app.playing.load() != 1) return false;

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QThread>
 #include <algorithm>
+#include <cmath>
 
 #include "Generic.h"
 #include "pro.h"
@@ -364,7 +365,11 @@ void CProView::Invalidate(bool) {
 void CProView::InvalidateRect(const draw::Rect& rect) {
   if (PostedFromOtherThread([this, rect] { InvalidateRect(rect); })) return;
   OnDraw();
-  update(rect.ToQRect());
+  // At a fractional scale the screen's clip of a logical rectangle is rounded
+  // and may miss a device column of it: a pixel more on each side covers it.
+  const double scale = devicePixelRatioF();
+  const int grow = scale == std::floor(scale) ? 0 : 1;
+  update(rect.ToQRect().adjusted(-grow, -grow, grow, grow));
 }
 
 void CProView::paintEvent(QPaintEvent* event) {

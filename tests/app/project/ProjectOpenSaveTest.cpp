@@ -106,6 +106,7 @@ TEST_F(ProjectFilesTest, OpeningAProjectGivesTheModelEveryField) {
   ProjectImage image;
   const std::string path = WriteFullProject(&image);
   const size_t percentsBefore = seams.progress.Percents().size();
+  seams.view.slider = 777;  // where the project before left it
   ASSERT_EQ(app->OpenProject(path), 1);
 
   EXPECT_EQ(app->projectTags, image.tags);
@@ -196,6 +197,8 @@ TEST_F(ProjectFilesTest, OpeningAProjectGivesTheModelEveryField) {
   EXPECT_EQ(seams.view.title, "night - Tessiro");
   EXPECT_EQ(app->recentFiles.GetFiles().front(), path);
   EXPECT_EQ(app->project.projectEnd, 23u * 1000 + 12000 + kSampleAudioFrames);
+  EXPECT_EQ(app->playCursor, 0u);
+  EXPECT_EQ(seams.view.slider, 0) << "the position slider shows the position box's place";
 
   // "Loading Tessiro File..." from 0 to 100: the loops to 25, the tracks to 75, the points to 100.
   std::vector<std::string> expected = {"0"};
