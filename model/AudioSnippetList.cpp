@@ -95,8 +95,15 @@ int CAudioSnippetList::AddSnippets(const std::vector<std::shared_ptr<CAudioSnipp
         added.push_back(snippet);
       }
     }
-    std::reverse(added.begin(), added.end());
-    std::stable_sort(added.begin(), added.end(), StartsEarlier);
+    // Added one by one, a later snippet of the same start goes before the
+    // earlier ones. Loads and redraws hand them over in start order already.
+    const auto unordered = std::adjacent_find(added.begin(), added.end(), [](const auto& a, const auto& b) {
+      return !StartsEarlier(a, b);
+    });
+    if (unordered != added.end()) {
+      std::reverse(added.begin(), added.end());
+      std::stable_sort(added.begin(), added.end(), StartsEarlier);
+    }
     std::vector<std::shared_ptr<CAudioSnippet>> merged;
     merged.reserve(snippets_.size() + added.size());
     std::merge(added.begin(), added.end(), snippets_.begin(), snippets_.end(), std::back_inserter(merged),

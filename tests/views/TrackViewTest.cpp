@@ -10,13 +10,18 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
 #include "AudioSnippet.h"
+#include "AudioSnippetExtended.h"
 #include "ReportRecorder.h"
 #include "ScriptedUi.h"
+#include "TempFolder.h"
 #include "TrackViewCallbacks.h"
+#include "WaveformFixtures.h"
 #include "pro.h"
 #include "trackview/TrackViewGUI.h"
 #include "view/ProView.h"
@@ -484,6 +489,87 @@ TEST_F(TrackViewTest, ClicksFindTheSnippetDrawnOnTop) {
     QTest::mousePress(view.get(), Qt::RightButton, Qt::NoModifier, At(click.x, row2));
     EXPECT_EQ(tv->RightClickSnippet().get(), click.expected) << "x " << click.x;
     QTest::mouseRelease(view.get(), Qt::RightButton, Qt::NoModifier, At(click.x, row2));
+  }
+}
+
+// Two tracks of snippets of real audio, wide at views of 10 s to 150 s: the
+// lanes' pixels are pinned as they were drawn one snippet at a time (overlaps,
+// a cut by the view's edge, a selected snippet, a short one among them).
+TEST_F(TrackViewTest, WideSnippetsKeepTheirPicture) {
+  Make();
+  CTempFolder folder;
+  std::shared_ptr<CAudioSegment> music = MakeWaveSegment(folder.Path(), 2, 44100 * 8, [](uint32_t f, int c) {
+    return static_cast<int16_t>(std::sin(f * (0.01 + 0.003 * c)) * (4000 + f % 20000));
+  });
+  const auto add = [&](int track, uint32_t start, uint32_t length) {
+    auto snippet = std::make_shared<CAudioSnippetExtended>(music);
+    snippet->start = start;
+    snippet->length = length;
+    snippet->end = start + length;
+    app->project.AddSnippetToTrack(snippet, track);
+    return snippet;
+  };
+  add(0, 0, 352800);
+  add(0, 300000, 352800);      // over the first one's end
+  add(0, 1000000, 2000);       // a pixel or two wide at most zooms
+  add(0, 1500000, 5000000);    // past the 10 s view
+  add(1, 200000, 300000)->selected = 1;
+  add(1, 3000000, 352800);
+  // An FNV-1a of the two lanes, frames included.
+  const auto lanes = [&] {
+    uint64_t hash = 1469598103934665603u;
+    for (int y = 4; y < 4 + 2 * tv->RowPitch(); ++y) {
+      for (int x = 199; x <= 800; ++x) hash = (hash ^ Pixel(x, y)) * 1099511628211u;
+    }
+    return hash;
+  };
+  const struct {
+    uint32_t frames;
+    uint64_t hash;
+  } zooms[] = {{441000, 3755755228437951833u}, {2646000, 14107611434117042897u}, {6615000, 17577032040279173678u}};
+  for (const auto& zoom : zooms) {
+    app->project.viewStart = 0;
+    app->project.viewEnd = app->project.viewWidth = zoom.frames;
+    tv->Redraw();
+    EXPECT_EQ(lanes(), zoom.hash) << zoom.frames << " frames";
+  }
+}
+
+// Where thousands of snippets share the pixels of a lane, every column one of
+// them reaches shows the box, and a column none reaches keeps the ground, at
+// views up to the whole 90 minutes.
+TEST_F(TrackViewTest, EveryColumnASnippetReachesShowsIt) {
+  Make();
+  std::vector<std::pair<uint32_t, uint32_t>> spans;  // start, end
+  const auto add = [&](uint32_t start, uint32_t length) {
+    AddSnippet(2, start, length);
+    spans.emplace_back(start, start + length);
+  };
+  for (uint32_t start = 0; start < 120000000; start += 60000) {
+    if (start < 60000000 || start >= 70000000) add(start, 30000);  // a gap of ten million frames
+  }
+  add(200000000, 10000000);
+  const int row = 2 * tv->RowPitch() + 4 + tv->RowPitch() / 2;
+  for (const uint32_t frames : {79380000u, 150000000u, 238140000u}) {
+    app->project.viewStart = 0;
+    app->project.viewEnd = app->project.viewWidth = frames;
+    tv->Redraw();
+    // A snippet's box runs from the column of its start to the one before
+    // the column of its end, and takes one column at least.
+    const auto column = [&](uint32_t frame) { return static_cast<int>(600.0 * frame / frames); };
+    const auto reached = [&](int c) {
+      return std::any_of(spans.begin(), spans.end(), [&](const auto& s) {
+        return column(s.first) <= c && c < std::max(column(s.second), column(s.first) + 1);
+      });
+    };
+    for (int c = 1; c < 599; ++c) {
+      const draw::COLORREF pixel = Pixel(199 + c, row);
+      if (reached(c)) {
+        EXPECT_NE(pixel, kGround) << frames << " frames, column " << c;
+      } else if (!reached(c - 1) && !reached(c + 1)) {
+        EXPECT_EQ(pixel, kGround) << frames << " frames, column " << c;
+      }
+    }
   }
 }
 

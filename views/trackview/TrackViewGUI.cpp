@@ -12,7 +12,6 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
-#include <unordered_set>
 #include <vector>
 
 #include "AudioSegment.h"
@@ -77,6 +76,105 @@ struct NavButton {
   int message;
   int normal, hot, pressed;
 };
+// Pieces narrower than this are drawn by the columns they share.
+constexpr int kNarrowPiece = 3;
+
+struct SnippetPens {
+  draw::CPen outline;
+  draw::CBrush wave;
+  draw::CBrush box;
+  draw::CPen black;
+};
+
+// A stretch of a snippet on top, and where it lands in the lane.
+struct Piece {
+  CAudioSnippet* snippet = nullptr;
+  uint32_t start = 0, end = 0;
+  int x = 0, width = 0;
+  bool Begins() const { return start <= snippet->start; }
+  bool Ends() const { return end >= snippet->end; }
+};
+
+// Narrow pieces next to each other or on the same columns: their extent, and
+// the first of them, drawn as it is when it stays alone.
+struct ColumnRun {
+  int count = 0;
+  Piece first;
+  int left = 0, right = 0;
+  bool begins = false, ends = false;
+  int selectedLeft = 0, selectedRight = -1;
+  void Add(const Piece& piece) {
+    if (count++ == 0) {
+      first = piece;
+      left = piece.x;
+      begins = piece.Begins();
+      right = piece.x;
+    }
+    // A piece within one column still shows in it.
+    const int end = piece.x + std::max(piece.width, 1);
+    right = std::max(right, end);
+    ends = piece.Ends();
+    if (piece.snippet->selected) {
+      if (selectedRight < selectedLeft) selectedLeft = piece.x;
+      selectedRight = std::max(selectedRight, end);
+    }
+  }
+};
+
+// Black sides where a snippet itself begins and ends; a side cut by the
+// view's edge, or by another snippet on top, stays open.
+void DrawSides(draw::CCanvas& dc, const draw::CPen& black, int x, int y, int width, int b, bool begins, bool ends) {
+  dc.SelectPen(black);
+  const int right = ends ? x + width - 1 : x + width + 1;
+  dc.MoveTo(x, y + 1);
+  dc.LineTo(right, y + 1);
+  dc.LineTo(right, y + b - 1);
+  dc.LineTo(x - 1, y + b - 1);
+  if (begins) dc.LineTo(x - 1, y + 1);
+}
+
+void DrawPiece(draw::CCanvas& dc, const Piece& piece, int y, int b, const SnippetPens& pens) {
+  const CAudioSnippet& snippet = *piece.snippet;
+  std::shared_ptr<CAudioSegment> segment;
+  snippet.GetSegment(&segment);
+  const double audioLength = segment ? segment->length : 0;
+  const double f0 = snippet.length ? (static_cast<double>(piece.start) - snippet.start) / snippet.length : 0;
+  const double f1 = snippet.length ? (static_cast<double>(piece.end) - snippet.start) / snippet.length : 0;
+  const uint32_t first = static_cast<uint32_t>(std::max(0.0, std::trunc(f0 * audioLength)));
+  const uint32_t last = static_cast<uint32_t>(std::max(0.0, std::trunc(f1 * audioLength)));
+  const int x = piece.x;
+  const int width = piece.width;
+  dc.SelectPen(pens.black);
+  dc.SelectBrush(pens.box);
+  if (segment && width > 0 && b > 0) {
+    // Without a frame object of its own the painter draws the box first, with this pen and brush.
+    DrawWaveform(segment.get(), &dc, &pens.outline, &pens.wave, {}, x, y, static_cast<int16_t>(width),
+                 static_cast<int16_t>(b), first, last, nullptr);
+  } else {
+    dc.Rectangle(x, y, x + width, y + b);
+  }
+  DrawSides(dc, pens.black, x, y, width, b, first == 0, last >= audioLength);
+  if (snippet.selected) dc.InvertRect(draw::Rect::FromSize(x + 1, y + 2, width - 2, b - 3));
+}
+
+// Every column the run covers shows the box, framed where its snippets begin
+// and end; a waveform would be a pixel of each, so none is drawn.
+void DrawRun(draw::CCanvas& dc, const ColumnRun& run, int y, int b, const SnippetPens& pens) {
+  if (run.count == 0) return;
+  if (run.count == 1) {
+    DrawPiece(dc, run.first, y, b, pens);
+    return;
+  }
+  const int width = run.right - run.left;
+  dc.SelectPen(pens.black);
+  dc.SelectBrush(pens.box);
+  dc.Rectangle(run.left, y, run.left + width, y + b);
+  DrawSides(dc, pens.black, run.left, y, width, b, run.begins, run.ends);
+  if (run.selectedRight >= run.selectedLeft) {
+    dc.InvertRect({run.selectedLeft, y + 2, run.selectedRight, y + b - 1});
+  }
+}
+
 constexpr NavButton kNavButtons[CTrackViewGUI::kNavButtonCount] = {
     {42935, skin::kPlusNormal, skin::kPlusHot, skin::kPlusPressed},
     {42936, skin::kMinusNormal, skin::kMinusHot, skin::kMinusPressed},
@@ -400,7 +498,8 @@ void CTrackViewGUI::DrawTrack(draw::CCanvas& dc, CAudioTrack& track, int y) {
   dc.Blit(47, y + 7, skin::kNumberCellWidth, skin::kNumberCellHeight, CSkinFactory::Get(skin::kTrackNumbers, scale),
           (n % skin::kNumbersPerRow) * skin::kNumberCellWidth, (n / skin::kNumbersPerRow) * skin::kNumberCellHeight);
   dc.SelectPen(draw::CPen::Solid(kBlack));
-  dc.SelectBrush(groundBrush_);
+  // Inside, the lane is the ground the whole buffer was just filled with.
+  dc.SelectBrush(draw::CBrush::Hollow());
   dc.Rectangle(kLaneX, y, kLaneX + LaneWidth() + 1, y + b + 1);
   if (selected) {
     dc.Blit(kHeaderX, y, CSkinFactory::Get(skin::kSelectionTop, scale));
@@ -429,20 +528,16 @@ void CTrackViewGUI::DrawSnippets(draw::CCanvas& dc, CAudioTrack& track, int y) {
   track.ClearScreenRects();
   hitList_.SetTrackRect(track.index, kLaneX, y, kLaneX + kHeaderWidth, y + b);
   if (e <= s || laneWidth <= 0) return;
-  const draw::CPen trackPen = draw::CPen::Solid(track.colors.waveformOutline);
-  const draw::CBrush waveBrush = draw::CBrush::Solid(track.colors.waveformFill);
-  const draw::CBrush boxBrush = draw::CBrush::Solid(track.colors.snippetBox);
-  const draw::CPen black = draw::CPen::Solid(kBlack);
+  const SnippetPens pens{draw::CPen::Solid(track.colors.waveformOutline), draw::CBrush::Solid(track.colors.waveformFill),
+                         draw::CBrush::Solid(track.colors.snippetBox), draw::CPen::Solid(kBlack)};
   const double span = static_cast<double>(e) - s;
   CAudioSnippetList& list = track.Snippets();
   CAudioTrack* hitTrack = nullptr;
   hitList_.FindTrack(track.index, &hitTrack);
-  // Each snippet drawn goes on the hit list once, in the order first drawn.
+  // Each snippet drawn goes on the hit list once, in the order first drawn:
+  // its first piece is the one that finds it without a rectangle yet.
   std::vector<std::shared_ptr<CAudioSnippet>> drawn;
-  std::unordered_set<const CAudioSnippet*> listed;
-  if (hitTrack) {
-    for (const auto& held : hitTrack->Snippets().Snippets()) listed.insert(held.get());
-  }
+  ColumnRun run;
   list.SetWindow(s, e);
   std::shared_ptr<CAudioSnippet> shared;
   uint32_t pieceStart = 0, pieceEnd = 0;
@@ -451,38 +546,26 @@ void CTrackViewGUI::DrawSnippets(draw::CCanvas& dc, CAudioTrack& track, int y) {
     if (!snippet || pieceEnd <= pieceStart) continue;
     pieceStart = std::clamp(pieceStart, s, e);
     pieceEnd = std::clamp(pieceEnd, s, e);
-    const int left = static_cast<int>(std::trunc(laneWidth * (pieceStart - s) / span));
-    const int width = static_cast<int>(std::trunc(laneWidth * (pieceEnd - s) / span)) - left;
+    // In doubles: a lane's width times a frame count passes 32 bits at any view over a minute.
+    const int left = static_cast<int>(std::trunc(laneWidth * (static_cast<double>(pieceStart) - s) / span));
+    const int width = static_cast<int>(std::trunc(laneWidth * (static_cast<double>(pieceEnd) - s) / span)) - left;
     const int x = kLaneX + left;
+    if (hitTrack && snippet->GetScreenRects().GetCount() == 0) drawn.push_back(shared);
     snippet->AddScreenRect(x, y, x + width, y + b);
-    if (hitTrack && listed.insert(snippet).second) drawn.push_back(shared);
-    std::shared_ptr<CAudioSegment> segment;
-    snippet->GetSegment(&segment);
-    const double audioLength = segment ? segment->length : 0;
-    const double f0 = snippet->length ? (static_cast<double>(pieceStart) - snippet->start) / snippet->length : 0;
-    const double f1 = snippet->length ? (static_cast<double>(pieceEnd) - snippet->start) / snippet->length : 0;
-    const uint32_t first = static_cast<uint32_t>(std::max(0.0, std::trunc(f0 * audioLength)));
-    const uint32_t last = static_cast<uint32_t>(std::max(0.0, std::trunc(f1 * audioLength)));
-    dc.SelectPen(black);
-    dc.SelectBrush(boxBrush);
-    if (segment && width > 0 && b > 0) {
-      // Without a frame object of its own the painter draws the box first, with this pen and brush.
-      DrawWaveform(segment.get(), &dc, &trackPen, &waveBrush, {}, x, y, static_cast<int16_t>(width),
-                   static_cast<int16_t>(b), first, last, nullptr);
-    } else {
-      dc.Rectangle(x, y, x + width, y + b);
+    const Piece piece{snippet, pieceStart, pieceEnd, x, width};
+    // A piece a few pixels wide or less shares its columns with its
+    // neighbours: the run of them is drawn once, whatever their count.
+    if (width >= kNarrowPiece || (run.count > 0 && x - 1 > run.right)) {
+      DrawRun(dc, run, y, b, pens);
+      run = ColumnRun{};
     }
-    // Black sides where the snippet itself begins and ends; a side cut by the
-    // view's edge stays open.
-    dc.SelectPen(black);
-    const int right = last >= audioLength ? x + width - 1 : x + width + 1;
-    dc.MoveTo(x, y + 1);
-    dc.LineTo(right, y + 1);
-    dc.LineTo(right, y + b - 1);
-    dc.LineTo(x - 1, y + b - 1);
-    if (first == 0) dc.LineTo(x - 1, y + 1);
-    if (snippet->selected) dc.InvertRect(draw::Rect::FromSize(x + 1, y + 2, width - 2, b - 3));
+    if (width >= kNarrowPiece) {
+      DrawPiece(dc, piece, y, b, pens);
+    } else {
+      run.Add(piece);
+    }
   }
+  DrawRun(dc, run, y, b, pens);
   if (hitTrack) hitTrack->Snippets().AddSnippets(drawn);
 }
 
