@@ -17,27 +17,32 @@ DSP_BODY void ScaleBody(short* out, uint32_t count, float gain) {
   for (uint32_t k = 0; k < count; ++k) out[k] = ClipSample(gain * static_cast<float>(out[k]));
 }
 
-// ClipSample kept in float: the clipped value truncated, as an exact integer.
-DSP_BODY float ClipToWhole(float x) {
-  return static_cast<float>(static_cast<int>(std::min(32767.0f, std::max(-32767.0f, x))));
+// ClipSample before its narrowing to short.
+DSP_BODY int ClipToInt(float x) { return static_cast<int>(std::min(32767.0f, std::max(-32767.0f, x))); }
+
+DSP_BODY void AccumulateTap(int* __restrict acc, const short* __restrict in, uint32_t count, float gain) {
+  for (uint32_t k = 0; k < count; ++k) acc[k] = ClipToInt(static_cast<float>(acc[k]) + gain * static_cast<float>(in[k]));
 }
 
-DSP_BODY void AccumulateTap(float* __restrict acc, const short* __restrict in, uint32_t count, float gain) {
-  for (uint32_t k = 0; k < count; ++k) acc[k] = ClipToWhole(acc[k] + gain * static_cast<float>(in[k]));
+DSP_BODY void Widen(int* __restrict acc, const short* __restrict in, uint32_t count) {
+  for (uint32_t k = 0; k < count; ++k) acc[k] = in[k];
 }
 
-// A short sample converts to float exactly and every step's result is a whole
-// number in range, so carrying the samples in float between the taps rounds
-// nothing the one-pass-a-tap order would not.
+DSP_BODY void Narrow(short* __restrict out, const int* __restrict acc, uint32_t count) {
+  for (uint32_t k = 0; k < count; ++k) out[k] = static_cast<short>(acc[k]);
+}
+
+// Between the taps the samples are held as int rather than short: each step's
+// result is in range either way, so the bits match one pass a tap.
 DSP_BODY void AddTapsBody(short* out, uint32_t frames, float dry, const DspTap* taps, uint32_t tapCount) {
   constexpr uint32_t kChunk = 512;  // a chunk of samples stays in the nearest cache across the taps
-  alignas(32) float acc[kChunk];
+  alignas(32) int acc[kChunk];
   for (uint32_t from = 0; from < frames; from += kChunk) {
     const uint32_t to = std::min(frames, from + kChunk);
     const uint32_t length = to - from;
-    for (uint32_t k = 0; k < length; ++k) acc[k] = static_cast<float>(out[from + k]);
+    Widen(acc, out + from, length);
     if (dry != 1.0f) {
-      for (uint32_t k = 0; k < length; ++k) acc[k] = ClipToWhole(dry * acc[k]);
+      for (uint32_t k = 0; k < length; ++k) acc[k] = ClipToInt(dry * static_cast<float>(acc[k]));
     }
     for (uint32_t i = 0; i < tapCount; ++i) {
       const DspTap& tap = taps[i];
@@ -45,7 +50,7 @@ DSP_BODY void AddTapsBody(short* out, uint32_t frames, float dry, const DspTap* 
       const uint32_t hi = static_cast<uint32_t>(std::min<uint64_t>(to, uint64_t{tap.first} + tap.count));
       if (lo < hi) AccumulateTap(acc + (lo - from), tap.in + (lo - tap.first), hi - lo, tap.gain);
     }
-    for (uint32_t k = 0; k < length; ++k) out[from + k] = static_cast<short>(static_cast<int>(acc[k]));
+    Narrow(out + from, acc, length);
   }
 }
 
