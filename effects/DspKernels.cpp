@@ -1,5 +1,6 @@
 #include "DspKernels.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "DspMath.h"
@@ -14,6 +15,43 @@ DSP_BODY void AddScaledBody(short* __restrict out, const short* __restrict in, u
 
 DSP_BODY void ScaleBody(short* out, uint32_t count, float gain) {
   for (uint32_t k = 0; k < count; ++k) out[k] = ClipSample(gain * static_cast<float>(out[k]));
+}
+
+// ClipSample before its narrowing to short.
+DSP_BODY int ClipToInt(float x) { return static_cast<int>(std::min(32767.0f, std::max(-32767.0f, x))); }
+
+DSP_BODY void AccumulateTap(int* __restrict acc, const short* __restrict in, uint32_t count, float gain) {
+  for (uint32_t k = 0; k < count; ++k) acc[k] = ClipToInt(static_cast<float>(acc[k]) + gain * static_cast<float>(in[k]));
+}
+
+DSP_BODY void Widen(int* __restrict acc, const short* __restrict in, uint32_t count) {
+  for (uint32_t k = 0; k < count; ++k) acc[k] = in[k];
+}
+
+DSP_BODY void Narrow(short* __restrict out, const int* __restrict acc, uint32_t count) {
+  for (uint32_t k = 0; k < count; ++k) out[k] = static_cast<short>(acc[k]);
+}
+
+// Between the taps the samples are held as int rather than short: each step's
+// result is in range either way, so the bits match one pass a tap.
+DSP_BODY void AddTapsBody(short* out, uint32_t frames, float dry, const DspTap* taps, uint32_t tapCount) {
+  constexpr uint32_t kChunk = 512;  // a chunk of samples stays in the nearest cache across the taps
+  alignas(32) int acc[kChunk];
+  for (uint32_t from = 0; from < frames; from += kChunk) {
+    const uint32_t to = std::min(frames, from + kChunk);
+    const uint32_t length = to - from;
+    Widen(acc, out + from, length);
+    if (dry != 1.0f) {
+      for (uint32_t k = 0; k < length; ++k) acc[k] = ClipToInt(dry * static_cast<float>(acc[k]));
+    }
+    for (uint32_t i = 0; i < tapCount; ++i) {
+      const DspTap& tap = taps[i];
+      const uint32_t lo = std::max(from, tap.first);
+      const uint32_t hi = static_cast<uint32_t>(std::min<uint64_t>(to, uint64_t{tap.first} + tap.count));
+      if (lo < hi) AccumulateTap(acc + (lo - from), tap.in + (lo - tap.first), hi - lo, tap.gain);
+    }
+    Narrow(out + from, acc, length);
+  }
 }
 
 DSP_BODY void SplitBody(const short* __restrict frames, short* __restrict left, short* __restrict right,
@@ -146,6 +184,9 @@ DSP_BODY void AddClippedBody(short* __restrict out, const short* __restrict a, c
     AddScaledBody(out, in, count, gain);                                                                       \
   }                                                                                                            \
   Target void Prefix##Scale(short* out, uint32_t count, float gain) { ScaleBody(out, count, gain); }           \
+  Target void Prefix##AddTaps(short* out, uint32_t frames, float dry, const DspTap* taps, uint32_t tapCount) {  \
+    AddTapsBody(out, frames, dry, taps, tapCount);                                                             \
+  }                                                                                                            \
   Target void Prefix##Split(const short* frames, short* left, short* right, uint32_t count) {                  \
     SplitBody(frames, left, right, count);                                                                     \
   }                                                                                                            \
@@ -182,6 +223,7 @@ DSP_BODY void AddClippedBody(short* __restrict out, const short* __restrict a, c
   const DspKernels k##Prefix##Kernels = {#Prefix,                                                              \
                                          Prefix##AddScaled,                                                    \
                                          Prefix##Scale,                                                        \
+                                         Prefix##AddTaps,                                                      \
                                          Prefix##Split,                                                        \
                                          Prefix##Join,                                                         \
                                          Prefix##ForwardStages,                                                \

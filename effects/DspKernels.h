@@ -7,12 +7,23 @@
 
 #include <cstdint>
 
+// One delayed copy for addTaps: out[first + k] gets gain * in[k], k < count.
+struct DspTap {
+  const short* in;
+  uint32_t first;
+  uint32_t count;
+  float gain;
+};
+
 struct DspKernels {
   const char* name;
   // out[k] = ClipSample(out[k] + gain * in[k]).
   void (*addScaled)(short* out, const short* in, uint32_t count, float gain);
   // out[k] = ClipSample(gain * out[k]).
   void (*scale)(short* out, uint32_t count, float gain);
+  // scale(out, frames, dry) unless dry is 1, then addScaled for each tap in
+  // order: the same bits, in one pass over the block rather than one a tap.
+  void (*addTaps)(short* out, uint32_t frames, float dry, const DspTap* taps, uint32_t tapCount);
   // Interleaved stereo frames into two channels, and back.
   void (*split)(const short* frames, short* left, short* right, uint32_t count);
   void (*join)(const short* left, const short* right, short* frames, uint32_t count);

@@ -142,9 +142,11 @@ void CTapEffect::ProcessChannel(int c) {
   std::memcpy(history, out + first, size_t{frames - first} * sizeof(short));
   fill_[c] += frames;
 
-  const float dry = DryGain(c);
-  if (dry != 1.0f) Kernels().scale(out, frames, dry);
-  AddTaps(c, ChannelBlock{out, frames, begin, fill_[c]});
+  TapBatch batch;
+  batch.dry = DryGain(c);
+  const ChannelBlock block{out, frames, begin, fill_[c], &batch};
+  AddTaps(c, block);
+  ApplyBatch(block);
   written_[c] += frames;
 }
 
@@ -162,17 +164,27 @@ bool CTapEffect::StepBack(uint32_t step, uint32_t frames, uint32_t& t, uint64_t&
 void CTapEffect::AddStep(int channel, const ChannelBlock& block, uint32_t t, uint64_t offset, float gain) const {
   if (offset >= block.frames || t >= block.fill) return;
   const uint32_t count = std::min<uint64_t>(block.fill - t, block.frames - offset);
-  AddCopy(channel, block.out + offset, t, count, gain);
+  AddCopy(channel, block, offset, t, count, gain);
 }
 
-void CTapEffect::AddCopy(int c, short* out, uint32_t first, uint32_t count, float gain) const {
+void CTapEffect::AddCopy(int c, const ChannelBlock& block, uint64_t offset, uint32_t first, uint32_t count,
+                         float gain) const {
   const short* history = static_cast<const short*>(history_[c].Data());
   uint32_t at = static_cast<uint32_t>((uint64_t{head_[c]} + first) % capacity_);
   while (count > 0) {
     const uint32_t run = std::min(count, capacity_ - at);
-    Kernels().addScaled(out, history + at, run, gain);
-    out += run;
+    TapBatch& batch = *block.batch;
+    if (batch.count == TapBatch::kCapacity) ApplyBatch(block);
+    batch.taps[batch.count++] = DspTap{history + at, static_cast<uint32_t>(offset), run, gain};
+    offset += run;
     count -= run;
     at = 0;
   }
+}
+
+void CTapEffect::ApplyBatch(const ChannelBlock& block) {
+  TapBatch& batch = *block.batch;
+  if (batch.count > 0 || batch.dry != 1.0f) Kernels().addTaps(block.out, block.frames, batch.dry, batch.taps, batch.count);
+  batch.count = 0;
+  batch.dry = 1.0f;
 }

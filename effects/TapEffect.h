@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "ChannelWorker.h"
+#include "DspKernels.h"
 #include "DspMath.h"
 #include "Effect.h"
 #include "PageBuffer.h"
@@ -38,19 +39,31 @@ class CTapEffect : public CEffect {
  protected:
   CTapEffect(ZelmoEffectType type, const TapEffectFaults& faults);
 
+  // The copies gathered for one pass over the block: the dry gain first
+  // (unless 1), then the copies in the order they were added.
+  struct TapBatch {
+    static constexpr uint32_t kCapacity = 64;
+    DspTap taps[kCapacity];
+    uint32_t count = 0;
+    float dry = 1.0f;
+  };
   // Where the block of this call begins in the channel's history, and the gains.
   struct ChannelBlock {
-    short* out;      // this channel's samples of the block, dry gain applied
+    short* out;      // this channel's samples of the block
     uint32_t frames;
     uint32_t begin;  // history index of the block's first frame
     uint32_t fill;   // history samples, the block included
+    TapBatch* batch;
   };
   virtual float DryGain(int channel) const = 0;
   virtual float DelayMs(int channel) const = 0;
   virtual void AddTaps(int channel, const ChannelBlock& block) const = 0;
 
   // out[offset + k] += gain * history[first + k] for k < count, clipped.
-  void AddCopy(int channel, short* out, uint32_t first, uint32_t count, float gain) const;
+  void AddCopy(int channel, const ChannelBlock& block, uint64_t offset, uint32_t first, uint32_t count,
+               float gain) const;
+  // Applies what the batch holds to the block and empties it.
+  static void ApplyBatch(const ChannelBlock& block);
   // Moves one step of `step` samples back through the history. Returns false
   // when this and every later step lie wholly after the block.
   static bool StepBack(uint32_t step, uint32_t frames, uint32_t& t, uint64_t& offset);

@@ -126,11 +126,13 @@ TEST(Echo, DelayBeyondTheHistoryNeverDropsMoreThanItHolds) {
 TEST(Echo, MatchesTheLiteralReferenceOverLongRunsAndOddBlocks) {
   // Long enough to fill the 529200-sample history and keep dropping from it;
   // block sizes vary from 1 frame up, parameters include long delays and gains
-  // that saturate.
+  // that saturate, and delays of a millisecond or two whose copies in one
+  // block run into the hundreds.
   const EchoParams cases[] = {
       {1.0f, 0.7f, 0.9f, 0.6f, 0.2f, 0.3f, 120.0f, 700.0f},
       {0.8f, 1.0f, 1.0f, 0.5f, 0.001f, 0.25f, 2000.0f, 13.0f},
       {1.3f, 0.5f, 0.3f, 0.8f, 0.6f, 0.1f, 0.0f, 11000.0f},
+      {1.0f, 0.6f, 1.0f, 0.9f, 0.001f, 0.002f, 1.0f, 2.0f},
   };
   for (short channels : {1, 2}) {
     for (const EchoParams& p : cases) ExpectMatchesReference(p, channels, 800000, 1234u * channels);

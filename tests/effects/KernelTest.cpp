@@ -66,6 +66,29 @@ TEST(DspKernels, EveryVersionComputesEachLoopsDefinitionBitForBit) {
         k->scale(got.data(), n, gain);
         for (uint32_t i = 0; i < n; ++i) want[i] = ClipSample(gain * static_cast<float>(want[i]));
         ASSERT_TRUE(SameBits(got, want)) << k->name << " scale n " << n << " gain " << gain;
+        // The dry gain and then copies that overlap, start and end anywhere
+        // (across the kernel's chunks too), one of them empty, in one pass.
+        const std::vector<short> c = Samples(n + 1, n + 200);
+        const DspTap taps[] = {{b.data() + 1, 0, n, 0.35f},
+                               {c.data(), n / 3, n - n / 3, gain},
+                               {b.data(), n / 2, 0, 2.0f},
+                               {c.data() + 1, n / 5, n - n / 5 - n / 7, -1.7f},
+                               {b.data(), 0, n, gain}};
+        for (float dry : {1.0f, gain}) {
+          got.assign(a.begin() + 1, a.end());
+          want = got;
+          k->addTaps(got.data(), n, dry, taps, 5);
+          if (dry != 1.0f) {
+            for (short& w : want) w = ClipSample(dry * static_cast<float>(w));
+          }
+          for (const DspTap& tap : taps) {
+            for (uint32_t i = 0; i < tap.count; ++i) {
+              short& w = want[tap.first + i];
+              w = ClipSample(static_cast<float>(w) + tap.gain * static_cast<float>(tap.in[i]));
+            }
+          }
+          ASSERT_TRUE(SameBits(got, want)) << k->name << " addTaps n " << n << " gain " << gain << " dry " << dry;
+        }
       }
       std::vector<short> left(n), right(n), frames(2 * n);
       const std::vector<short> interleaved = Samples(2 * n, n + 7);
