@@ -38,8 +38,7 @@ bool CAudioPathResolver::List(const std::string& path, Folder* folder) {
     folder->names.append(entry->d_name, std::strlen(entry->d_name) + 1);
   }
   folder->entries.reserve(at.size());
-  for (const auto& [offset, type] : at) folder->entries.emplace_back(folder->names.c_str() + offset, type);
-  std::sort(folder->entries.begin(), folder->entries.end());
+  for (const auto& [offset, type] : at) folder->entries.emplace(folder->names.c_str() + offset, type);
   return true;
 }
 
@@ -53,9 +52,8 @@ bool CAudioPathResolver::IsRegularFile(std::string_view folder, std::string_view
   // A folder that cannot be read may still be searched: then each file is asked.
   if (!known.listed && ++known.looks > kLooksBeforeListing) known.listed = List(std::string(at->first), &known);
   if (!known.listed) return StatsAsRegularFile(Join(folder, name));
-  const auto entry = std::lower_bound(known.entries.begin(), known.entries.end(), name,
-                                      [](const auto& e, std::string_view n) { return e.first < n; });
-  if (entry == known.entries.end() || entry->first != name) return false;
+  const auto entry = known.entries.find(name);
+  if (entry == known.entries.end()) return false;
   if (entry->second == DT_REG) return true;
   return (entry->second == DT_LNK || entry->second == DT_UNKNOWN) && StatsAsRegularFile(Join(folder, name));
 }

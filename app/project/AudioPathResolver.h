@@ -40,9 +40,11 @@ class CAudioPathResolver {
     size_t looks = 0;
     bool listed = false;
     // The listing: its names one after another, and each name (a view into
-    // them) with the file type the listing gave (DT_REG, DT_LNK, ...), sorted.
+    // them) with the file type the listing gave (DT_REG, DT_LNK, ...). Hashed:
+    // a search through tens of thousands of sorted names misses the cache at
+    // every step, and a load asks for each of them.
     std::string names;
-    std::vector<std::pair<std::string_view, unsigned char>> entries;
+    std::unordered_map<std::string_view, unsigned char> entries;
   };
   struct Found {
     bool asWritten = false;
