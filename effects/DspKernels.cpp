@@ -87,32 +87,45 @@ DSP_BODY void Butterflies(float* __restrict ar, float* __restrict ai, float* __r
   }
 }
 
-// Every stage, spans 2 and 4 written out; from span 8 on the twiddles of each
-// stage are stored contiguously.
+// Spans 2 and 4 of one group of four points, done in one visit.
+template <bool Inverse>
+DSP_BODY void FirstTwoSpans(float* re, float* im) {
+  float r[4], i[4];
+  // Span 2: twiddle 1.
+  for (int32_t s = 0; s < 4; s += 2) {
+    r[s] = re[s] + re[s + 1];
+    i[s] = im[s] + im[s + 1];
+    r[s + 1] = re[s] - re[s + 1];
+    i[s + 1] = im[s] - im[s + 1];
+  }
+  // Span 4: twiddles 1 and -i (forward) or +i (inverse).
+  for (int32_t j = 0; j < 2; ++j) {
+    const float xr = r[j + 2], xi = i[j + 2];
+    const float br = j == 0 ? xr : (Inverse ? -xi : xi);
+    const float bi = j == 0 ? xi : (Inverse ? xr : -xr);
+    re[j] = r[j] + br;
+    im[j] = i[j] + bi;
+    re[j + 2] = r[j] - br;
+    im[j + 2] = i[j] - bi;
+  }
+}
+
+// Every stage, spans 2 and 4 written out (in one pass over the points); from
+// span 8 on the twiddles of each stage are stored contiguously.
 template <bool Inverse>
 DSP_BODY void StagesBody(float* re, float* im, int32_t n, const float* stageCos, const float* stageSin) {
-  // Span 2: twiddle 1.
-  for (int32_t s = 0; s < n; s += 2) {
-    const float ar = re[s], ai = im[s], br = re[s + 1], bi = im[s + 1];
-    re[s] = ar + br;
-    im[s] = ai + bi;
-    re[s + 1] = ar - br;
-    im[s + 1] = ai - bi;
-  }
-  if (n < 4) return;
-  // Span 4: twiddles 1 and -i (forward) or +i (inverse).
-  for (int32_t s = 0; s < n; s += 4) {
-    for (int32_t j = 0; j < 2; ++j) {
-      const float xr = re[s + j + 2], xi = im[s + j + 2];
-      const float br = j == 0 ? xr : (Inverse ? -xi : xi);
-      const float bi = j == 0 ? xi : (Inverse ? xr : -xr);
-      const float ar = re[s + j], ai = im[s + j];
-      re[s + j] = ar + br;
-      im[s + j] = ai + bi;
-      re[s + j + 2] = ar - br;
-      im[s + j + 2] = ai - bi;
+  if (n < 4) {
+    // Span 2 alone.
+    for (int32_t s = 0; s < n; s += 2) {
+      const float ar = re[s], ai = im[s], br = re[s + 1], bi = im[s + 1];
+      re[s] = ar + br;
+      im[s] = ai + bi;
+      re[s + 1] = ar - br;
+      im[s + 1] = ai - bi;
     }
+    return;
   }
+  for (int32_t s = 0; s < n; s += 4) FirstTwoSpans<Inverse>(re + s, im + s);
   size_t table = 0;
   for (int32_t span = 8; span <= n; span <<= 1) {
     const int32_t half = span / 2;

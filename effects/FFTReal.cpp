@@ -72,10 +72,12 @@ void FFTReal::Transform(bool inverse) {
 void FFTReal::DoFft(float* spectrum, const float* signal) {
   const int32_t m = half_;
   // Even samples as the real part, odd as the imaginary, in bit-reversed order.
-  for (int32_t n = 0; n < m; ++n) {
-    const int32_t at = bitReverse_[static_cast<size_t>(n)];
-    re_[static_cast<size_t>(at)] = signal[2 * n];
-    im_[static_cast<size_t>(at)] = signal[2 * n + 1];
+  // Reversal undoes itself, so each slot can fetch its sample: the writes then
+  // run in order rather than scattered, which the cache takes better.
+  for (int32_t q = 0; q < m; ++q) {
+    const int32_t n = bitReverse_[static_cast<size_t>(q)];
+    re_[static_cast<size_t>(q)] = signal[2 * n];
+    im_[static_cast<size_t>(q)] = signal[2 * n + 1];
   }
   Transform(false);
   spectrum[0] = re_[0] + im_[0];
@@ -97,10 +99,10 @@ void FFTReal::DoIfft(float* signal, const float* spectrum) {
   }
   const DspKernels& kernels = Kernels();
   kernels.inverseSplit(mergedRe_.data(), mergedIm_.data(), spectrum, splitCos_.data(), splitSin_.data(), m);
-  for (int32_t k = 0; k < m; ++k) {
-    const size_t at = static_cast<size_t>(bitReverse_[static_cast<size_t>(k)]);
-    re_[at] = mergedRe_[static_cast<size_t>(k)];
-    im_[at] = mergedIm_[static_cast<size_t>(k)];
+  for (int32_t q = 0; q < m; ++q) {
+    const size_t k = static_cast<size_t>(bitReverse_[static_cast<size_t>(q)]);
+    re_[static_cast<size_t>(q)] = mergedRe_[k];
+    im_[static_cast<size_t>(q)] = mergedIm_[k];
   }
   Transform(true);
   kernels.interleave(re_.data(), im_.data(), signal, m);
