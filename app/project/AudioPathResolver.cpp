@@ -32,14 +32,38 @@ CAudioPathResolver::CAudioPathResolver(std::vector<std::string> folders) : folde
 bool CAudioPathResolver::List(const std::string& path, Folder* folder) {
   std::unique_ptr<DIR, DirCloser> dir(::opendir(path.c_str()));
   if (!dir) return false;
-  std::vector<std::pair<size_t, unsigned char>> at;  // offsets first: the names may move while they grow
+  std::vector<std::pair<uint32_t, unsigned char>> at;
   while (const dirent* entry = ::readdir(dir.get())) {
-    at.emplace_back(folder->names.size(), entry->d_type);
+    if (folder->names.size() >= kEmpty) {  // too large to list: asked file by file
+      folder->names.clear();
+      return false;
+    }
+    at.emplace_back(static_cast<uint32_t>(folder->names.size()), entry->d_type);
     folder->names.append(entry->d_name, std::strlen(entry->d_name) + 1);
   }
-  folder->entries.reserve(at.size());
-  for (const auto& [offset, type] : at) folder->entries.emplace(folder->names.c_str() + offset, type);
+  size_t size = 16;
+  while (size < at.size() * 2) size *= 2;
+  folder->slots.assign(size, Slot{});
+  for (const auto& [offset, type] : at) {
+    const size_t hash = std::hash<std::string_view>{}(folder->names.c_str() + offset);
+    size_t i = hash & (size - 1);
+    while (folder->slots[i].offset != kEmpty) i = (i + 1) & (size - 1);
+    folder->slots[i] = {hash, offset, type};
+  }
   return true;
+}
+
+const CAudioPathResolver::Slot* CAudioPathResolver::Folder::Entry(std::string_view name) const {
+  const size_t hash = std::hash<std::string_view>{}(name);
+  const size_t mask = slots.size() - 1;
+  for (size_t i = hash & mask; slots[i].offset != kEmpty; i = (i + 1) & mask) {
+    const Slot& slot = slots[i];
+    if (slot.hash != hash) continue;
+    const size_t offset = slot.offset;
+    // Names end with a NUL, which no name holds: the compare stops within the listing.
+    if (names.compare(offset, name.size(), name) == 0 && names[offset + name.size()] == '\0') return &slot;
+  }
+  return nullptr;
 }
 
 // A listing tells a regular file from the rest by name; a link, or a file
@@ -52,10 +76,10 @@ bool CAudioPathResolver::IsRegularFile(std::string_view folder, std::string_view
   // A folder that cannot be read may still be searched: then each file is asked.
   if (!known.listed && ++known.looks > kLooksBeforeListing) known.listed = List(std::string(at->first), &known);
   if (!known.listed) return StatsAsRegularFile(Join(folder, name));
-  const auto entry = known.entries.find(name);
-  if (entry == known.entries.end()) return false;
-  if (entry->second == DT_REG) return true;
-  return (entry->second == DT_LNK || entry->second == DT_UNKNOWN) && StatsAsRegularFile(Join(folder, name));
+  const Slot* entry = known.Entry(name);
+  if (!entry) return false;
+  if (entry->type == DT_REG) return true;
+  return (entry->type == DT_LNK || entry->type == DT_UNKNOWN) && StatsAsRegularFile(Join(folder, name));
 }
 
 std::string_view CAudioPathResolver::Find(std::string_view stored) {

@@ -9,6 +9,7 @@
 // system calls. The answers are those of asking for each file.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory_resource>
 #include <string>
@@ -36,15 +37,24 @@ class CAudioPathResolver {
   template <typename Value>
   using TextMap = std::pmr::unordered_map<std::pmr::string, Value, TextHash, std::equal_to<>>;
 
+  static constexpr uint32_t kEmpty = UINT32_MAX;
+  struct Slot {
+    size_t hash = 0;
+    uint32_t offset = kEmpty;  // of the name in the listing's names
+    unsigned char type = 0;
+  };
   struct Folder {
     size_t looks = 0;
     bool listed = false;
-    // The listing: its names one after another, and each name (a view into
-    // them) with the file type the listing gave (DT_REG, DT_LNK, ...). Hashed:
-    // a search through tens of thousands of sorted names misses the cache at
-    // every step, and a load asks for each of them.
+    // The listing: its names one after another, each ended by a NUL, and a
+    // table of them by hash, open addressed with the hash and the file type
+    // the listing gave (DT_REG, DT_LNK, ...) in the slot: a look touches one
+    // slot and one name, where a table of nodes misses the cache three times
+    // and a load asks for tens of thousands of names.
     std::string names;
-    std::unordered_map<std::string_view, unsigned char> entries;
+    std::vector<Slot> slots;
+
+    const Slot* Entry(std::string_view name) const;
   };
   struct Found {
     bool asWritten = false;

@@ -57,7 +57,9 @@ TEST(AudioPathResolver, ListingsAnswerAsAskingForEachFile) {
   ASSERT_EQ(::symlink((takes + "/gone.pcm").c_str(), (takes + "/dangling.pcm").c_str()), 0);
   ASSERT_EQ(::mkfifo((takes + "/fifo.pcm").c_str(), 0600), 0);
   Touch(moved + "/dangling.pcm");
-  for (const char* name : {"link.pcm", "folder-link.pcm", "dangling.pcm", "fifo.pcm", "folder.pcm", ".", "..", ""}) {
+  // Names that begin or extend a listed one are not it.
+  for (const char* name : {"link.pcm", "folder-link.pcm", "dangling.pcm", "fifo.pcm", "folder.pcm", ".", "..", "",
+                           "take1", "take1.pcm.old", "take1.pc"}) {
     names.push_back(name);
   }
 
