@@ -68,40 +68,40 @@ const CAudioPathResolver::Slot* CAudioPathResolver::Folder::Entry(std::string_vi
 
 // A listing tells a regular file from the rest by name; a link, or a file
 // system that does not say, is asked after all.
-bool CAudioPathResolver::IsRegularFile(std::string_view folder, std::string_view name) {
+bool CAudioPathResolver::IsRegularFile(std::string_view folder, std::string_view name, bool* asked) {
   if (name.empty()) return false;
   auto at = listings_.find(folder);
   if (at == listings_.end()) at = listings_.try_emplace(std::pmr::string(folder, &arena_)).first;
   Folder& known = at->second;
   // A folder that cannot be read may still be searched: then each file is asked.
   if (!known.listed && ++known.looks > kLooksBeforeListing) known.listed = List(std::string(at->first), &known);
-  if (!known.listed) return StatsAsRegularFile(Join(folder, name));
-  const Slot* entry = known.Entry(name);
-  if (!entry) return false;
-  if (entry->type == DT_REG) return true;
-  return (entry->type == DT_LNK || entry->type == DT_UNKNOWN) && StatsAsRegularFile(Join(folder, name));
+  const Slot* entry = known.listed ? known.Entry(name) : nullptr;
+  if (known.listed && !entry) return false;
+  if (entry && entry->type == DT_REG) return true;
+  if (entry && entry->type != DT_LNK && entry->type != DT_UNKNOWN) return false;
+  *asked = true;
+  return StatsAsRegularFile(Join(folder, name));
 }
 
-std::string_view CAudioPathResolver::Find(std::string_view stored) {
-  auto at = found_.find(stored);
-  const bool added = at == found_.end();
-  if (added) at = found_.try_emplace(std::pmr::string(stored, &arena_)).first;
-  Found& found = at->second;
-  if (added) {
-    const std::string_view path = stored;
-    if (!path.empty() && path[0] == '/') {
-      const size_t slash = path.rfind('/');
-      found.asWritten = IsRegularFile(slash == 0 ? std::string_view("/") : path.substr(0, slash), path.substr(slash + 1));
-    }
-    const size_t cut = path.find_last_of("/\\");
-    const std::string_view name = cut == std::string_view::npos ? path : path.substr(cut + 1);
-    for (size_t i = 0; !found.asWritten && !name.empty() && i < folders_.size(); ++i) {
-      if (!folders_[i].empty() && IsRegularFile(folders_[i], name)) {
-        found.elsewhere = folders_[i] + "/";
-        found.elsewhere += name;
-        break;
-      }
+std::string CAudioPathResolver::Find(std::string_view stored) {
+  if (const auto at = found_.find(stored); at != found_.end()) return std::string(at->second);
+  bool asked = false;
+  std::string found;
+  const std::string_view path = stored;
+  if (!path.empty() && path[0] == '/') {
+    const size_t slash = path.rfind('/');
+    if (IsRegularFile(slash == 0 ? std::string_view("/") : path.substr(0, slash), path.substr(slash + 1), &asked)) {
+      found = stored;
     }
   }
-  return found.asWritten ? std::string_view(at->first) : std::string_view(found.elsewhere);
+  const size_t cut = path.find_last_of("/\\");
+  const std::string_view name = cut == std::string_view::npos ? path : path.substr(cut + 1);
+  for (size_t i = 0; found.empty() && !name.empty() && i < folders_.size(); ++i) {
+    if (!folders_[i].empty() && IsRegularFile(folders_[i], name, &asked)) {
+      found = folders_[i] + "/";
+      found += name;
+    }
+  }
+  if (asked) found_.try_emplace(std::pmr::string(stored, &arena_), found);
+  return found;
 }

@@ -3,10 +3,11 @@
 // the temporary folder (a path of another system, a project moved with its
 // audio).
 //
-// Each stored name is looked up once, however many snippets name it. A folder
-// asked for many names is read once, as a listing, instead of being asked for
-// each file: a project of thousands of takes would otherwise spend its load in
-// system calls. The answers are those of asking for each file.
+// A folder asked for many names is read once, as a listing, instead of being
+// asked for each file: a project of thousands of takes would otherwise spend
+// its load in system calls. A name the file system itself was asked about is
+// kept, so it is asked once however many snippets name it. The answers are
+// those of asking for each file.
 #pragma once
 
 #include <cstdint>
@@ -25,8 +26,8 @@ class CAudioPathResolver {
 
   explicit CAudioPathResolver(std::vector<std::string> folders);
 
-  // "" when the file is nowhere; valid as long as the resolver.
-  std::string_view Find(std::string_view stored);
+  // "" when the file is nowhere.
+  std::string Find(std::string_view stored);
 
  private:
   // Texts looked up by views, without making a string for each look.
@@ -56,18 +57,15 @@ class CAudioPathResolver {
 
     const Slot* Entry(std::string_view name) const;
   };
-  struct Found {
-    bool asWritten = false;
-    std::string elsewhere;  // when not as written: the file found, "" for none
-  };
 
   // What one load looks up lives and goes at once: tens of thousands of names.
   std::pmr::monotonic_buffer_resource arena_;
 
-  bool IsRegularFile(std::string_view folder, std::string_view name);
+  // Sets *asked when the file system, not a listing, answered.
+  bool IsRegularFile(std::string_view folder, std::string_view name, bool* asked);
   static bool List(const std::string& path, Folder* folder);
 
   std::vector<std::string> folders_;
-  TextMap<Found> found_{&arena_};
+  TextMap<std::string> found_{&arena_};  // the answers the file system gave
   TextMap<Folder> listings_{&arena_};
 };
