@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <unordered_map>
@@ -32,10 +33,28 @@ constexpr size_t kMissingNamesShown = 20;
 // The equalizer's bands and transform size, as every chain has made them.
 const EqualizerInit kEqualizerInit = {{60, 170, 310, 600, 1000, 3000, 6000, 12000, 14000, 16000}, 4096};
 
-void SetPercent(COperationDialog& progress, int percent) {
-  progress.SetPercent(percent);
-  progress.PumpMessages();
-}
+// Painting the progress at every step was most of a large open's time on a
+// real display; a few times a second shows it moving as well.
+constexpr std::chrono::milliseconds kProgressPaintInterval{40};
+
+class CLoadProgress {
+ public:
+  explicit CLoadProgress(COperationDialog& dialog) : dialog_(dialog) {}
+
+  void SetPercent(int percent) {
+    dialog_.SetPercent(percent);
+    const auto now = std::chrono::steady_clock::now();
+    if (painted_ && now - paintedAt_ < kProgressPaintInterval) return;
+    dialog_.PumpMessages();
+    painted_ = true;
+    paintedAt_ = now;
+  }
+
+ private:
+  COperationDialog& dialog_;
+  bool painted_ = false;
+  std::chrono::steady_clock::time_point paintedAt_;
+};
 
 // The loops' audio the project plays, in memory (loop snippets never read the disk).
 void LoadUsedLoopAudio(CAudioLoopList& bank) {
@@ -231,7 +250,8 @@ void CProApp::ApplyProjectImage(const ProjectImage& image, const std::string& pr
   BeginProgress(progressWindow, project_text::kLoading);
   // A load cannot stop half-way without leaving half a project.
   progressWindow.DisableCancel();
-  SetPercent(progressWindow, 0);
+  CLoadProgress progress(progressWindow);
+  progress.SetPercent(0);
 
   projectTags = image.tags;
   // Stored as it is: the snippets are timed for it already, and re-timing them from 120 would move them.
@@ -251,9 +271,9 @@ void CProApp::ApplyProjectImage(const ProjectImage& image, const std::string& pr
     loopBank.AddLoop(loop);
     loop->SetColors(config.colorSets[ProConfig::kFirstLoopColorSet + loop->loopNumber]);
     load.loopsByStoredNumber[loops[i]->number] = loop;
-    SetPercent(progressWindow, static_cast<int>(static_cast<float>(i) / loops.size() * 25));
+    progress.SetPercent(static_cast<int>(static_cast<float>(i) / loops.size() * 25));
   }
-  SetPercent(progressWindow, 25);
+  progress.SetPercent(25);
 
   project.masterLeftGain = image.masterGainLeft;
   project.masterRightGain = image.masterGainRight;
@@ -308,18 +328,18 @@ void CProApp::ApplyProjectImage(const ProjectImage& image, const std::string& pr
     }
     project.AddSnippetsToTrack(snippets, t);
     LoadProjectChain(1 + t, record.chain, record.chainBypass, record.levelsLength, load);
-    SetPercent(progressWindow, 25 + static_cast<int>(t / 24.0f * 50));
+    progress.SetPercent(25 + static_cast<int>(t / 24.0f * 50));
   }
   LoadUsedLoopAudio(loopBank);
 
-  SetPercent(progressWindow, 75);
+  progress.SetPercent(75);
   LoadProjectChain(kMasterChain, image.masterChain, image.bypassAll, image.masterLevelsLength, load);
   LoadProjectPoints(kMasterChain, image.masterChain, load);
   for (int t = 0; t < qvk::kTracks; ++t) {
     LoadProjectPoints(1 + t, image.tracks[t].chain, load);
-    SetPercent(progressWindow, 75 + static_cast<int>(t / 24.0f * 25));
+    progress.SetPercent(75 + static_cast<int>(t / 24.0f * 25));
   }
-  SetPercent(progressWindow, 100);
+  progress.SetPercent(100);
 
   // The Audio Editor's source; one that names nothing shows nothing.
   if (editor.source == qvk::kEditorIndependent) {

@@ -106,6 +106,7 @@ TEST_F(ProjectFilesTest, OpeningAProjectGivesTheModelEveryField) {
   ProjectImage image;
   const std::string path = WriteFullProject(&image);
   const size_t percentsBefore = seams.progress.Percents().size();
+  const int pumpsBefore = seams.progress.Pumps();
   seams.view.slider = 777;  // where the project before left it
   ASSERT_EQ(app->OpenProject(path), 1);
 
@@ -211,6 +212,7 @@ TEST_F(ProjectFilesTest, OpeningAProjectGivesTheModelEveryField) {
   const std::vector<std::string> percents(seams.progress.Percents().begin() + static_cast<std::ptrdiff_t>(percentsBefore),
                                           seams.progress.Percents().end());
   EXPECT_EQ(percents, expected);
+  EXPECT_GT(seams.progress.Pumps(), pumpsBefore);  // the progress was painted, if not at every step
   EXPECT_EQ(seams.progress.Messages().back(), "Loading Tessiro File...");
   EXPECT_FALSE(seams.progress.Exists());
 }
