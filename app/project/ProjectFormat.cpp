@@ -696,8 +696,10 @@ bool ParseProject(const uint8_t* data, size_t size, ProjectImage* image, std::st
   for (int t = 0; t < kTracks; ++t) {
     const int16_t n = bytes::GetI16(TrackRecord(data, t) + kTrackOffSnippetCount);
     image->tracks[t].snippets.resize(n);
+    // Named once per track: formatting it for each of thousands of snippets showed in a large open.
+    const std::string track = TrackName(t);
     for (int k = 0; k < n; ++k, at += kSnippetRecordBytes) {
-      if (!ReadSnippet(at, TrackName(t), image->loops, &image->tracks[t].snippets[k], problem)) return false;
+      if (!ReadSnippet(at, track, image->loops, &image->tracks[t].snippets[k], problem)) return false;
     }
   }
   if (!ReadChainPoints(at, master, "the master effects", &image->masterChain, problem)) return false;

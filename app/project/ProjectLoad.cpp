@@ -303,6 +303,7 @@ void CProApp::ApplyProjectImage(const ProjectImage& image, const std::string& pr
     track->description = CutText(record.description, CAudioTrack::kMaxDescription);
     track->colors = record.colors;
     std::vector<std::shared_ptr<CAudioSnippet>> snippets;
+    snippets.reserve(record.snippets.size());
     for (const ProjectSnippetRecord& s : record.snippets) {
       std::shared_ptr<CAudioSnippet> snippet;
       if (s.IsExtended()) {
