@@ -127,7 +127,21 @@ DSP_BODY void StagesBody(float* re, float* im, int32_t n, const float* stageCos,
   }
   for (int32_t s = 0; s < n; s += 4) FirstTwoSpans<Inverse>(re + s, im + s);
   size_t table = 0;
-  for (int32_t span = 8; span <= n; span <<= 1) {
+  // Spans 8 and 16 with their length known here: too short for the wide
+  // lanes' loop, they are vectorised whole at the width they fit.
+  if (n >= 8) {
+    for (int32_t s = 0; s < n; s += 8) {
+      Butterflies<Inverse>(re + s, im + s, re + s + 4, im + s + 4, stageCos, stageSin, 4);
+    }
+    table += 4;
+  }
+  if (n >= 16) {
+    for (int32_t s = 0; s < n; s += 16) {
+      Butterflies<Inverse>(re + s, im + s, re + s + 8, im + s + 8, stageCos + table, stageSin + table, 8);
+    }
+    table += 8;
+  }
+  for (int32_t span = 32; span <= n; span <<= 1) {
     const int32_t half = span / 2;
     for (int32_t s = 0; s < n; s += span) {
       Butterflies<Inverse>(re + s, im + s, re + s + half, im + s + half, stageCos + table, stageSin + table, half);
@@ -253,12 +267,24 @@ DSP_KERNEL_SET(Plain, )
 #if defined(__x86_64__) || defined(__i386__)
 DSP_KERNEL_SET(Avx2, __attribute__((target("avx2"))))
 #define DSP_HAS_AVX2_SET 1
+DSP_KERNEL_SET(Avx512, __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq,prefer-vector-width=512"))))
+#define DSP_HAS_AVX512_SET 1
 #endif
 
 bool ProcessorHasAvx2() {
 #ifdef DSP_HAS_AVX2_SET
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2");
+#else
+  return false;
+#endif
+}
+
+bool ProcessorHasAvx512() {
+#ifdef DSP_HAS_AVX512_SET
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+         __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq");
 #else
   return false;
 #endif
@@ -277,7 +303,18 @@ const DspKernels* Avx2Kernels() {
 #endif
 }
 
+const DspKernels* Avx512Kernels() {
+#ifdef DSP_HAS_AVX512_SET
+  static const bool has = ProcessorHasAvx512();
+  return has ? &kAvx512Kernels : nullptr;
+#else
+  return nullptr;
+#endif
+}
+
 const DspKernels& Kernels() {
-  static const DspKernels& chosen = Avx2Kernels() ? *Avx2Kernels() : PlainKernels();
+  static const DspKernels& chosen = Avx512Kernels()  ? *Avx512Kernels()
+                                    : Avx2Kernels() ? *Avx2Kernels()
+                                                    : PlainKernels();
   return chosen;
 }

@@ -1,8 +1,8 @@
-// The effects' inner loops, built once for every processor and once more with
-// AVX2, and chosen when the library loads. Each loop is the same arithmetic in
-// the same order in every build (the library is built without contraction or
-// fast-math, and no loop reassociates), so every version gives the same bits:
-// wider lanes only do more samples at once.
+// The effects' inner loops, built once for every processor and once more each
+// for AVX2 and AVX-512, and chosen when the library loads. Each loop is the
+// same arithmetic in the same order in every build (the library is built
+// without contraction or fast-math, and no loop reassociates), so every
+// version gives the same bits: wider lanes only do more samples at once.
 #pragma once
 
 #include <cstdint>
@@ -53,7 +53,8 @@ struct DspKernels {
 
 // The version this processor runs best.
 const DspKernels& Kernels();
-// The version every processor runs, and the AVX2 one where the processor has
-// AVX2 (nullptr elsewhere): for tests that hold them to the same bits.
+// The version every processor runs, and the wider ones where the processor
+// has them (nullptr elsewhere): for tests that hold them to the same bits.
 const DspKernels& PlainKernels();
 const DspKernels* Avx2Kernels();
+const DspKernels* Avx512Kernels();

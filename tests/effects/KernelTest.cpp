@@ -13,10 +13,11 @@
 
 namespace {
 
-// The versions this processor runs: the plain one always, AVX2 where it can.
+// The versions this processor runs: the plain one always, the wider ones where it can.
 std::vector<const DspKernels*> Versions() {
   std::vector<const DspKernels*> versions{&PlainKernels()};
   if (Avx2Kernels()) versions.push_back(Avx2Kernels());
+  if (Avx512Kernels()) versions.push_back(Avx512Kernels());
   return versions;
 }
 
@@ -44,7 +45,7 @@ bool SameBits(const std::vector<T>& a, const std::vector<T>& b) {
   return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
 }
 
-constexpr uint32_t kCounts[] = {0, 1, 7, 8, 9, 31, 33, 4099};
+constexpr uint32_t kCounts[] = {0, 1, 7, 8, 9, 15, 16, 17, 31, 33, 63, 65, 4099};
 const float kGains[] = {0.0f, 1.0f, 0.5f, -0.73f, 3.9f, 1e30f, 1e-40f, std::numeric_limits<float>::infinity(),
                         -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()};
 
