@@ -12,6 +12,7 @@
 #include "Messages.h"
 #include "ReportSink.h"
 #include "pro.h"
+#include "project/ProjectPreload.h"
 #include "requests/StartupRequests.h"
 
 namespace {

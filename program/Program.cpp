@@ -67,6 +67,7 @@ CProgram::CProgram(const Options& options)
       ui_([this]() -> QWidget* { return frame_.get(); }),
       progress_([this]() -> QWidget* { return frame_.get(); }) {
   app_ = std::make_unique<CProApp>(ui::UiServices{ui_, progress_, view_, thread_, *profile_});
+  app_->PreloadProject(options.projectPath);
   progress_.SetCancelHandler([this] { app_->progressWindow.OnCancelButton(); });
   RegisterDialogs();
   AnswerDialogRequests();

@@ -72,6 +72,9 @@ constexpr int kCancelled = 2;
 constexpr int kFaultReported = 3;
 }  // namespace status
 
+class CProjectPreload;
+struct PreloadedProject;
+
 // How the program was started.
 struct StartupOptions {
   std::string projectPath;  // the command line's project; empty for none
@@ -106,6 +109,9 @@ class CProApp final : public ui::IMessageReceiver {
   // ---- Start-up and shut-down --------------------------------------------
   // The start-up sequence; false ends the program.
   bool InitInstance(const StartupOptions& options);
+  // Starts reading the command line's project while the window is built;
+  // opening that path then takes what was read.
+  void PreloadProject(const std::string& path);
   int ExitInstance();
   // Stops whatever plays or records, by view (the main window's close).
   void StopAllForClose();
@@ -519,6 +525,7 @@ class CProApp final : public ui::IMessageReceiver {
   CProgramFolder programFolder_;  // made and filled before the metronome reads its samples
   // Until the constructor ends: the user hears once of shipped files missing, not from each reader.
   std::unique_ptr<CReportSink> quietMissingFiles_;
+  std::unique_ptr<CProjectPreload> preload_;
  public:
   std::atomic<uint32_t> mixPosition{0};  // frames; the next block the output callback mixes
   uint32_t playCursor = 0;               // where play starts and Stop returns
@@ -611,7 +618,8 @@ class CProApp final : public ui::IMessageReceiver {
   void ClearProject();
   // The tool windows show the project now open: its chains, gains and tempo.
   void ShowProjectInToolWindows();
-  void ApplyProjectImage(const ProjectImage& image, const std::string& projectFolder);
+  void ApplyProjectImage(const ProjectImage& image, const std::string& projectFolder,
+                         PreloadedProject* preloaded = nullptr);
   std::shared_ptr<CAudioSegment> MakeProjectSegment(const ProjectSegmentRecord& record, ProjectLoadState& load);
   void LoadProjectChain(int chainIndex, const ProjectChainRecord& record, int32_t chainBypass, int32_t levelsLength,
                         ProjectLoadState& load);

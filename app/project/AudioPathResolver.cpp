@@ -53,6 +53,11 @@ bool CAudioPathResolver::List(const std::string& path, Folder* folder) {
   return true;
 }
 
+void CAudioPathResolver::Adopt(std::string_view path, Folder listing) {
+  listing.listed = true;
+  listings_.insert_or_assign(std::pmr::string(path, &arena_), std::move(listing));
+}
+
 const CAudioPathResolver::Slot* CAudioPathResolver::Folder::Entry(std::string_view name) const {
   const size_t hash = std::hash<std::string_view>{}(name);
   const size_t mask = slots.size() - 1;

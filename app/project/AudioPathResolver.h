@@ -24,20 +24,6 @@ class CAudioPathResolver {
   // Folders asked for this many names are read whole from then on.
   static constexpr size_t kLooksBeforeListing = 32;
 
-  explicit CAudioPathResolver(std::vector<std::string> folders);
-
-  // "" when the file is nowhere.
-  std::string Find(std::string_view stored);
-
- private:
-  // Texts looked up by views, without making a string for each look.
-  struct TextHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-  };
-  template <typename Value>
-  using TextMap = std::pmr::unordered_map<std::pmr::string, Value, TextHash, std::equal_to<>>;
-
   static constexpr uint32_t kEmpty = UINT32_MAX;
   struct Slot {
     size_t hash = 0;
@@ -58,12 +44,32 @@ class CAudioPathResolver {
     const Slot* Entry(std::string_view name) const;
   };
 
+  explicit CAudioPathResolver(std::vector<std::string> folders);
+
+  // "" when the file is nowhere.
+  std::string Find(std::string_view stored);
+
+  // Lists the folder at path into *folder, on any thread: false when it
+  // cannot be read or is too large to list.
+  static bool List(const std::string& path, Folder* folder);
+  // A listing made ahead (see List), looked in from now on as if this
+  // resolver had listed the folder itself.
+  void Adopt(std::string_view path, Folder listing);
+
+ private:
+  // Texts looked up by views, without making a string for each look.
+  struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+  template <typename Value>
+  using TextMap = std::pmr::unordered_map<std::pmr::string, Value, TextHash, std::equal_to<>>;
+
   // What one load looks up lives and goes at once: tens of thousands of names.
   std::pmr::monotonic_buffer_resource arena_;
 
   // Sets *asked when the file system, not a listing, answered.
   bool IsRegularFile(std::string_view folder, std::string_view name, bool* asked);
-  static bool List(const std::string& path, Folder* folder);
 
   std::vector<std::string> folders_;
   TextMap<std::string> found_{&arena_};  // the answers the file system gave

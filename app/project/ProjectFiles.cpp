@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "File.h"
@@ -12,6 +13,7 @@
 #include "Generic.h"
 #include "ReportErrorDll.h"
 #include "pro.h"
+#include "project/ProjectPreload.h"
 #include "requests/ProjectRequests.h"
 
 namespace {
@@ -63,6 +65,12 @@ void CProApp::OpenStartupProject(const std::string& commandLineProject) {
   } else {
     NewProject();
   }
+}
+
+void CProApp::PreloadProject(const std::string& path) {
+  if (path.empty()) return;
+  preload_ = std::make_unique<CProjectPreload>();
+  preload_->Start(path);
 }
 
 void CProApp::OpenDocument(const std::string& path) {
@@ -128,24 +136,33 @@ int CProApp::OpenProject(const std::string& path) {
 
 int CProApp::OpenQvkProject(const std::string& given) {
   const std::string path = platform::AbsolutePath(given);
-  ProjectImage image;
-  std::string problem;
+  PreloadedProject read;
+  std::optional<PreloadedProject> early = preload_ ? preload_->Take(path) : std::nullopt;
+  if (early) {
+    read = std::move(*early);
+    preload_.reset();
+  } else {
+    read.read = ReadProjectFile(path, &read.image, &read.problem);
+  }
   // The whole file is checked before the open project is given up.
-  if (!ReadProjectFile(path, &image, &problem)) {
-    services.ui.Inform(ProjectRefusalText(path, problem));
+  if (!read.read) {
+    services.ui.Inform(ProjectRefusalText(path, read.problem));
     recentFiles.Remove(path);
     return status::kFaultReported;
   }
   const uint32_t savesBefore = saves_;
   if (QuerySaveModified() == status::kCancelled) return status::kCancelled;
   // Saving the open project may have written this very file: what opens is what is there now.
-  if (saves_ != savesBefore && !ReadProjectFile(path, &image, &problem)) {
-    services.ui.Inform(ProjectRefusalText(path, problem));
-    return status::kFaultReported;
+  if (saves_ != savesBefore) {
+    read.listings.clear();
+    if (!ReadProjectFile(path, &read.image, &read.problem)) {
+      services.ui.Inform(ProjectRefusalText(path, read.problem));
+      return status::kFaultReported;
+    }
   }
   ClearProject();
   projectPath = path;
-  ApplyProjectImage(image, platform::FolderOfPath(path));
+  ApplyProjectImage(read.image, platform::FolderOfPath(path), &read);
   undoList.Clear();
   modified = 0;
   SetDocumentTitle(ProjectTitleOf(path));

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "project/AudioPathResolver.h"
+#include "project/ProjectPreload.h"
 #include "AudioSnippetLoop.h"
 #include "File.h"
 #include "FileReplace.h"
@@ -243,8 +244,12 @@ void CProApp::LoadProjectPoints(int chainIndex, const ProjectChainRecord& record
   }
 }
 
-void CProApp::ApplyProjectImage(const ProjectImage& image, const std::string& projectFolder) {
+void CProApp::ApplyProjectImage(const ProjectImage& image, const std::string& projectFolder,
+                                PreloadedProject* preloaded) {
   ProjectLoadState load{CAudioPathResolver({projectFolder, dataFolder, tempFolder}), false, {}, {}, {}};
+  if (preloaded) {
+    for (auto& [folder, listing] : preloaded->listings) load.resolver.Adopt(folder, std::move(listing));
+  }
   // Where the segments are made; it may have been deleted.
   load.tempFolderMade = platform::CreateFolder(tempFolder);
   BeginProgress(progressWindow, project_text::kLoading);

@@ -21,6 +21,8 @@
 #include "ZelmoSettingsDialog.h"
 #include "FXHolderWindow.h"
 #include "Folders.h"
+#include "ModalDriver.h"
+#include "ProjectFormat.h"
 #include "OperationWindow.h"
 #include "Program.h"
 #include "QtUserInterface.h"
@@ -119,9 +121,10 @@ class ProgramRun : public ::testing::Test {
   }
   void TearDown() override { program.reset(); }
 
-  std::unique_ptr<CProgram> MakeProgram() {
+  std::unique_ptr<CProgram> MakeProgram(const std::string& project = "") {
     CProgram::Options options;
     options.watchSignals = false;
+    options.projectPath = project;
     auto made = std::make_unique<CProgram>(options);
     // The first start's pages, answered without their windows, the settings with a folder of the test.
     made->Ui().Handlers().On<InitDialog1Request>(
@@ -416,6 +419,79 @@ TEST_F(ProgramRun, PresetsAddedInTheEffectPanelsStayForTheNextRun) {
   EXPECT_EQ(listed.size(), 6);
   EXPECT_EQ(listed.value(5), QStringLiteral("Mine"));
   std::remove(file.c_str());
+}
+
+// A project named on the command line is read while the window is built; what
+// opens must be what the Open command opens: the same takes found, the same
+// missing ones named.
+TEST_F(ProgramRun, AProjectNamedAtTheStartOpensAsTheOpenCommandOpensIt) {
+  const std::string takes = audio / "takes";
+  ASSERT_TRUE(platform::CreateFolder(takes));
+  ProjectImage image;
+  // Many more takes in one folder than are looked up one by one (32) before it is listed.
+  const int count = 96;
+  for (int i = 0; i < count; ++i) {
+    ProjectSnippetRecord snippet;
+    snippet.start = i * 5000;
+    snippet.length = 4410;
+    snippet.end = snippet.start + snippet.length;
+    snippet.segment.state[kStateLength] = 4410;
+    snippet.segment.pcmPath = takes + "/take" + std::to_string(i) + ".pcm";
+    snippet.segment.pekPath = takes + "/take" + std::to_string(i) + ".pek";
+    for (const std::string& file : {snippet.segment.pcmPath, snippet.segment.pekPath}) {
+      platform::CFile made;
+      ASSERT_TRUE(made.Open(file, platform::CFile::Mode::Create)) << file;
+    }
+    image.tracks[i % 2].snippets.push_back(snippet);
+  }
+  std::remove((takes + "/take3.pcm").c_str());
+  std::remove((takes + "/take70.pek").c_str());
+  std::vector<uint8_t> bytes;
+  std::string problem;
+  ASSERT_TRUE(SerializeProject(image, &bytes, &problem)) << problem;
+  const std::string path = audio / "song.qvk";
+  {
+    platform::CFile file;
+    ASSERT_TRUE(file.Open(path, platform::CFile::Mode::Create));
+    ASSERT_EQ(file.Write(bytes.data(), bytes.size()), static_cast<int64_t>(bytes.size()));
+  }
+  std::vector<QString> boxes;
+  CModalDriver driver{{{QStringLiteral("QMessageBox"), [&](QWidget& box) {
+                          boxes.push_back(static_cast<QMessageBox&>(box).text());
+                          static_cast<QMessageBox&>(box).button(QMessageBox::Ok)->click();
+                        }}}};
+  // Each snippet's take; one found nowhere plays from a silent file of its own.
+  const auto opened = [this, &takes] {
+    std::vector<std::string> found;
+    for (int t = 0; t < 2; ++t) {
+      CAudioTrack* track = nullptr;
+      EXPECT_EQ(program->App().project.FindTrack(t, &track), 1);
+      if (!track) continue;
+      for (const auto& each : track->Snippets().Snippets()) {
+        const auto* snippet = dynamic_cast<const CAudioSnippetExtended*>(each.get());
+        const std::string file = snippet && snippet->Segment() ? snippet->Segment()->GetPcmFileName() : "?";
+        found.push_back(file.rfind(takes, 0) == 0 ? file : "silence");
+      }
+    }
+    return found;
+  };
+
+  program = MakeProgram(path);
+  ASSERT_TRUE(program->Start());
+  EXPECT_EQ(program->Frame().windowTitle(), QStringLiteral("song - Tessiro"));
+  const std::vector<std::string> atStart = opened();
+  ASSERT_EQ(atStart.size(), static_cast<size_t>(count));
+  EXPECT_EQ(atStart[1], takes + "/take2.pcm") << "track 0 holds the even takes, in order";
+  EXPECT_EQ(atStart[count / 2 + 1], "silence") << "take 3, the second of track 1";
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_TRUE(boxes[0].contains(QString::fromStdString(takes + "/take3.pcm")));
+  EXPECT_TRUE(boxes[0].contains(QString::fromStdString(takes + "/take70.pek")));
+  EXPECT_FALSE(boxes[0].contains(QStringLiteral("take4.")));
+
+  ASSERT_EQ(program->App().OpenProject(path), status::kDone);
+  EXPECT_EQ(opened(), atStart);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1], boxes[0]);
 }
 
 }  // namespace

@@ -64,16 +64,26 @@ TEST(AudioPathResolver, ListingsAnswerAsAskingForEachFile) {
   }
 
   const std::vector<std::string> folders = {root / "missing", moved, takes};
-  CAudioPathResolver resolver(folders);
-  for (const std::string& name : names) {
-    // As written here, from another system, in a folder that is gone, and twice.
-    for (const std::string& stored : {takes + "/" + name, "C:\\Audio\\" + name, "/nowhere/" + name, takes + "/" + name}) {
-      SCOPED_TRACE(stored);
-      EXPECT_EQ(resolver.Find(stored), AskedForEach(stored, folders));
-    }
+  // One resolver lists the folders as it goes; the other is handed listings
+  // made ahead (as a project named at the start has them).
+  CAudioPathResolver listing(folders), handed(folders);
+  for (const std::string& folder : {takes, moved}) {
+    CAudioPathResolver::Folder ahead;
+    ASSERT_TRUE(CAudioPathResolver::List(folder, &ahead)) << folder;
+    handed.Adopt(folder, std::move(ahead));
   }
-  EXPECT_EQ(resolver.Find("/"), "");
-  EXPECT_EQ(resolver.Find(takes + "/"), "");
+  for (CAudioPathResolver* resolver : {&listing, &handed}) {
+    for (const std::string& name : names) {
+      // As written here, from another system, in a folder that is gone, and twice.
+      for (const std::string& stored :
+           {takes + "/" + name, "C:\\Audio\\" + name, "/nowhere/" + name, takes + "/" + name}) {
+        SCOPED_TRACE(stored);
+        EXPECT_EQ(resolver->Find(stored), AskedForEach(stored, folders));
+      }
+    }
+    EXPECT_EQ(resolver->Find("/"), "");
+    EXPECT_EQ(resolver->Find(takes + "/"), "");
+  }
 }
 
 // A folder that may be searched but not read is asked file by file.
