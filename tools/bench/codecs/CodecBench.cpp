@@ -25,6 +25,7 @@
 #include "Lunder.h"
 #include "Ombrel.h"
 #include "../RunProgram.h"
+#include "../CheckedMain.h"
 
 namespace {
 
@@ -239,10 +240,8 @@ BENCHMARK(BM_DecodeFloatAgainstSox)->Iterations(5)->UseManualTime()->Unit(benchm
 BENCHMARK(BM_EncodeMp3AgainstLame)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
   MakeFiles();
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  const int failed = bench::RunCheckedBenchmarks(&argc, argv);
   RemoveFiles();
-  return 0;
+  return failed;
 }

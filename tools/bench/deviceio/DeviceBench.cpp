@@ -16,6 +16,7 @@
 
 #include "Pobix.h"
 #include "VirtualWaveSystem.h"
+#include "../CheckedMain.h"
 
 namespace {
 
@@ -159,4 +160,4 @@ BENCHMARK(PlayAndRecord)
     ->ReportAggregatesOnly(true)
     ->UseRealTime();
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::RunCheckedBenchmarks(&argc, argv); }

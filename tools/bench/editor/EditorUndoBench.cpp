@@ -20,6 +20,7 @@
 #include "ScriptedUi.h"
 #include "pro.h"
 #include "requests/EditRequests.h"
+#include "../CheckedMain.h"
 
 namespace {
 
@@ -138,12 +139,10 @@ BENCHMARK(BM_UndoRedoSnippetVolume)->UseManualTime()->Unit(benchmark::kMilliseco
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  const int failed = bench::RunCheckedBenchmarks(&argc, argv);
   Bench& bench = Setup();
   bench.app.reset();
   std::error_code ignored;
   std::filesystem::remove_all(bench.folder, ignored);
-  return 0;
+  return failed;
 }

@@ -21,6 +21,7 @@
 
 #include "BenchChains.h"
 #include "PlainEffects.h"
+#include "../CheckedMain.h"
 
 namespace {
 
@@ -178,4 +179,4 @@ BENCHMARK(ChainBench)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::RunCheckedBenchmarks(&argc, argv); }

@@ -46,6 +46,7 @@
 #include "VirtualWaveSystem.h"
 #include "pro.h"
 #include "requests/ImportExportRequests.h"
+#include "../CheckedMain.h"
 
 namespace {
 
@@ -437,9 +438,5 @@ int ImportFile(const char* path, bool check) {
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--import") == 0) return ImportFile(argv[2], false);
   if (argc == 3 && std::strcmp(argv[1], "--check") == 0) return ImportFile(argv[2], true);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return kUsage;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench::RunCheckedBenchmarks(&argc, argv);
 }

@@ -13,6 +13,7 @@
 
 #include "Folders.h"
 #include "Vorn.h"
+#include "../CheckedMain.h"
 
 namespace {
 
@@ -113,4 +114,4 @@ BENCHMARK(MixIntoBlocks)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::RunCheckedBenchmarks(&argc, argv); }

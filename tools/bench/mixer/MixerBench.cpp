@@ -41,6 +41,7 @@
 #include "AudioTrackList.h"
 #include "Folders.h"
 #include "../SourceAudio.h"
+#include "../CheckedMain.h"
 
 namespace {
 
@@ -324,9 +325,5 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
   }
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench::RunCheckedBenchmarks(&argc, argv);
 }

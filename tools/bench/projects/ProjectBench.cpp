@@ -37,6 +37,7 @@
 #include "QuietViewHost.h"
 #include "VirtualWaveSystem.h"
 #include "pro.h"
+#include "../CheckedMain.h"
 
 namespace {
 
@@ -355,9 +356,5 @@ int WriteProjectFor(const std::string& folder, int snippets) {
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--write-project") == 0) return WriteProjectFor(argv[2], std::atoi(argv[3]));
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench::RunCheckedBenchmarks(&argc, argv);
 }

@@ -33,6 +33,7 @@
 #include "Folders.h"
 #include "PeakReference.h"
 #include "ReportSink.h"
+#include "../CheckedMain.h"
 
 extern char** environ;
 
@@ -278,9 +279,5 @@ BENCHMARK(BM_PeakRecords)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench::RunCheckedBenchmarks(&argc, argv);
 }

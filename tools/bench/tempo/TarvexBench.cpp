@@ -16,6 +16,7 @@
 #include "../ToneLevel.h"
 #include "BestFitKernels.h"
 #include "tarvex.h"
+#include "../CheckedMain.h"
 
 namespace {
 
@@ -195,4 +196,4 @@ BENCHMARK(Pitch)->Arg(-12)->Arg(12)->Unit(benchmark::kMillisecond);
 BENCHMARK(Rate)->Arg(22050)->Arg(48000)->Unit(benchmark::kMillisecond);
 BENCHMARK(SnippetBlocks)->Arg(0)->Arg(12)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::RunCheckedBenchmarks(&argc, argv); }

@@ -39,6 +39,7 @@
 #include "VirtualWaveSystem.h"
 #include "pro.h"
 #include "../SourceAudio.h"
+#include "../CheckedMain.h"
 
 namespace {
 
@@ -332,4 +333,4 @@ BENCHMARK(PlayerBlockWhileTheInterfaceWorks)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::RunCheckedBenchmarks(&argc, argv); }

@@ -20,6 +20,7 @@
 #include "WaveformFixtures.h"
 #include "Folders.h"
 #include "waveform/WaveformPainter.h"
+#include "../CheckedMain.h"
 
 namespace {
 
@@ -187,10 +188,8 @@ int main(int argc, char** argv) {
   QGuiApplication application(argc, argv);
   g_folder = platform::TemporaryFolder() + "/tessiro-views-bench";
   std::filesystem::create_directories(g_folder);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  const int failed = bench::RunCheckedBenchmarks(&argc, argv);
   std::error_code ignored;
   std::filesystem::remove_all(g_folder, ignored);
-  return 0;
+  return failed;
 }
