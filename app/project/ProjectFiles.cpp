@@ -70,7 +70,8 @@ void CProApp::OpenStartupProject(const std::string& commandLineProject) {
 void CProApp::PreloadProject(const std::string& path) {
   if (path.empty()) return;
   preload_ = std::make_unique<CProjectPreload>();
-  preload_->Start(path);
+  // Under the name the open will ask for it by.
+  preload_->Start(platform::AbsolutePath(path));
 }
 
 void CProApp::OpenDocument(const std::string& path) {
