@@ -87,6 +87,43 @@ DSP_BODY void Butterflies(float* __restrict ar, float* __restrict ai, float* __r
   }
 }
 
+// Two stages in one visit: spans s and 2 s over groups of 2 s points, each
+// point's four quarters (q0 .. q3, s / 2 apart) held while both stages work
+// on them. Each point meets the same operations in the same order as in two
+// visits of Butterflies, so the bits are the same with half the loads and stores.
+template <bool Inverse>
+DSP_BODY void Twiddled(float xr, float xi, float c, float sn, float& br, float& bi) {
+  // (xr + i xi)(cos -+ i sin), as Butterflies has it.
+  br = Inverse ? xr * c - xi * sn : xr * c + xi * sn;
+  bi = Inverse ? xi * c + xr * sn : xi * c - xr * sn;
+}
+
+template <bool Inverse>
+DSP_BODY void TwoSpans(float* __restrict r0, float* __restrict i0, float* __restrict r1, float* __restrict i1,
+                       float* __restrict r2, float* __restrict i2, float* __restrict r3, float* __restrict i3,
+                       const float* __restrict c, const float* __restrict sn, const float* __restrict wideC,
+                       const float* __restrict wideSn, int32_t quarter) {
+  for (int32_t j = 0; j < quarter; ++j) {
+    float br, bi;
+    // Span s: q0 with q1, q2 with q3.
+    Twiddled<Inverse>(r1[j], i1[j], c[j], sn[j], br, bi);
+    const float a0r = r0[j] + br, a0i = i0[j] + bi, a1r = r0[j] - br, a1i = i0[j] - bi;
+    Twiddled<Inverse>(r3[j], i3[j], c[j], sn[j], br, bi);
+    const float a2r = r2[j] + br, a2i = i2[j] + bi, a3r = r2[j] - br, a3i = i2[j] - bi;
+    // Span 2 s: q0 with q2 (twiddle j), q1 with q3 (twiddle s / 2 + j).
+    Twiddled<Inverse>(a2r, a2i, wideC[j], wideSn[j], br, bi);
+    r0[j] = a0r + br;
+    i0[j] = a0i + bi;
+    r2[j] = a0r - br;
+    i2[j] = a0i - bi;
+    Twiddled<Inverse>(a3r, a3i, wideC[quarter + j], wideSn[quarter + j], br, bi);
+    r1[j] = a1r + br;
+    i1[j] = a1i + bi;
+    r3[j] = a1r - br;
+    i3[j] = a1i - bi;
+  }
+}
+
 // Spans 2 and 4 of one group of four points, done in one visit.
 template <bool Inverse>
 DSP_BODY void FirstTwoSpans(float* re, float* im) {
@@ -141,12 +178,26 @@ DSP_BODY void StagesBody(float* re, float* im, int32_t n, const float* stageCos,
     }
     table += 8;
   }
-  for (int32_t span = 32; span <= n; span <<= 1) {
+  // From span 32 on, two stages a visit while two are left; the next stage's
+  // twiddles follow this one's half a span of them.
+  int32_t span = 32;
+  for (; 2 * span <= n; span *= 4) {
+    const int32_t half = span / 2;
+    const float* c = stageCos + table;
+    const float* sn = stageSin + table;
+    for (int32_t g = 0; g < n; g += 2 * span) {
+      float* r = re + g;
+      float* i = im + g;
+      TwoSpans<Inverse>(r, i, r + half, i + half, r + span, i + span, r + span + half, i + span + half, c, sn,
+                        c + half, sn + half, half);
+    }
+    table += static_cast<size_t>(half + span);
+  }
+  if (span <= n) {
     const int32_t half = span / 2;
     for (int32_t s = 0; s < n; s += span) {
       Butterflies<Inverse>(re + s, im + s, re + s + half, im + s + half, stageCos + table, stageSin + table, half);
     }
-    table += static_cast<size_t>(half);
   }
 }
 

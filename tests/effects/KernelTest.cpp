@@ -228,7 +228,8 @@ TEST(FFTReal, ForwardAndInverseGiveThePlainTransformsBitsAtEverySize) {
 // interleave against the plain version's bits.
 TEST(FFTReal, EveryVersionOfTheTransformsLoopsGivesTheSameBits) {
   const std::vector<const DspKernels*> versions = Versions();
-  for (int32_t n : {2, 4, 8, 64, 2048}) {
+  // Sizes with an odd and an even number of stages from span 32 on.
+  for (int32_t n : {2, 4, 8, 16, 32, 64, 128, 2048, 4096}) {
     std::vector<float> cosines, sines, splitCos(static_cast<size_t>(n)), splitSin(static_cast<size_t>(n));
     for (int32_t span = 8; span <= n; span <<= 1) {
       for (int32_t j = 0; j < span / 2; ++j) {
