@@ -259,6 +259,14 @@ int CAudioSegment::CompleteRead(uint32_t* frames, void* buffer) {
   return 1;
 }
 
+int CAudioSegment::ReadForPlayback(uint32_t firstFrame, uint32_t frames, uint32_t* framesRead, void* buffer) {
+  if (framesRead) *framesRead = 0;
+  std::lock_guard lock(readLock_);
+  uint32_t transferred = 0;
+  const int begun = BeginRead(firstFrame, frames, &transferred, buffer);
+  return begun == 1 ? CompleteRead(framesRead, buffer) : begun;
+}
+
 int CAudioSegment::CloseReadHandle() {
   std::lock_guard lock(readLock_);
   return raw_.CloseReadHandle();

@@ -1,7 +1,6 @@
 #include "AudioSnippetExtended.h"
 
 #include <algorithm>
-#include <mutex>
 #include <new>
 
 #include "AudioSegment.h"
@@ -13,8 +12,6 @@ constexpr int kLinePrefetchNoProcessor = 79;
 constexpr int kLineRenderNoOut = 111;
 constexpr int kLineRenderNoSegment = 116;
 constexpr int kLineCloneNoMemory = 160;
-
-std::mutex g_playbackReadLock;
 }  // namespace
 
 CAudioSnippetExtended::CAudioSnippetExtended(std::shared_ptr<CAudioSegment> segment)
@@ -50,9 +47,8 @@ int CAudioSnippetExtended::IsSourceClosed() const {
 int CAudioSnippetExtended::CloseSource() {
   hasPending_ = false;
   if (!segment_) return 1;
-  // A snippet on another track may share this segment and stand between its
-  // read's two steps on another mix thread: closing there would drop its read.
-  std::lock_guard lock(g_playbackReadLock);
+  // Never between the two steps of a read another snippet of the segment
+  // makes on another mix thread: the segment's read lock keeps them together.
   return segment_->CloseReadHandle();
 }
 
@@ -90,16 +86,9 @@ int CAudioSnippetExtended::Prefetch(uint32_t position, uint32_t frames, uint32_t
     wanted = SourceCapacity();
   }
   framesWanted_ = wanted;
-  // Reads here are synchronous, so each is finished at once, and one at a
-  // time: a segment that two snippets share (or tracks rendered side by side)
-  // never has two playback reads in flight.
-  {
-    std::lock_guard lock(g_playbackReadLock);
-    uint32_t transferred = 0;
-    if (segment_->BeginRead(readPosition_, wanted, &transferred, Work()) == 1) {
-      segment_->CompleteRead(&pendingFrames_, Work());
-    }
-  }
+  // Synchronous, and one at a time per segment only: tracks rendered side by
+  // side read their own takes at once.
+  segment_->ReadForPlayback(readPosition_, wanted, &pendingFrames_, Work());
   hasPending_ = true;
   return 1;
 }

@@ -63,6 +63,10 @@ class CAudioSegment {
   // frames * channels * 2 + CLargeFile::kReadSlackBytes bytes.
   int BeginRead(uint32_t firstFrame, uint32_t frames, uint32_t* transferred, void* buffer);
   int CompleteRead(uint32_t* frames, void* buffer);
+  // Both steps under the read lock, so that snippets sharing the segment on
+  // two mix threads never have two reads in flight, and the read handle is
+  // never closed between the steps; *frames is what was read (0 on failure).
+  int ReadForPlayback(uint32_t firstFrame, uint32_t frames, uint32_t* framesRead, void* buffer);
   int CloseReadHandle();
   bool IsReadHandleClosed() const;
 

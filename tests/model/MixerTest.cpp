@@ -205,7 +205,8 @@ TEST(Mixer, TwentyFourTracksMixAsTheyAddUp) {
 }
 
 // Tracks are rendered side by side by helper threads; the sums are made in
-// the mixer's order afterwards, so the result is the same as from one thread.
+// the mixer's order afterwards, so the result is the same as from one thread,
+// takes that several tracks share included.
 TEST(Mixer, RenderingTracksSideBySideChangesNothing) {
   auto build = [](CTestProject& p) {
     for (int t = 0; t < 24; ++t) {
@@ -217,6 +218,10 @@ TEST(Mixer, RenderingTracksSideBySideChangesNothing) {
     p.PlaceLoop(23, Seeded(99, 1), 4 * kBlock);
     AddProjectEffect(p.Chain(0), ZelmoReverb);
     AddProjectEffect(p.Chain(0), ZelmoEqualizer);
+    // One take on eight tracks, read on several helpers at once and ending on
+    // each at another place, while the others still read it.
+    const auto shared = MakeSegment(p.folder.Path(), 2, 2 * kBlock + 123, Seeded(77, 1));
+    for (int t = 0; t < 8; ++t) p.list.AddSnippetToTrack(MakeExtended(shared, 900 + static_cast<uint32_t>(t) * 1700), t);
   };
   // One thread, effects on their own threads: the reference.
   CTestProject alone;
