@@ -70,15 +70,21 @@ DSP_BODY void JoinBody(const short* __restrict left, const short* __restrict rig
   }
 }
 
+// (xr + i xi)(cos -+ i sin), the one twiddle of every stage.
+template <bool Inverse>
+DSP_BODY void Twiddled(float xr, float xi, float c, float sn, float& br, float& bi) {
+  br = Inverse ? xr * c - xi * sn : xr * c + xi * sn;
+  bi = Inverse ? xi * c + xr * sn : xi * c - xr * sn;
+}
+
 // One span's butterflies: the two halves (a, x) of the span in both arrays
 // are disjoint runs, which lets the loop run several lanes at a time.
 template <bool Inverse>
 DSP_BODY void Butterflies(float* __restrict ar, float* __restrict ai, float* __restrict xr, float* __restrict xi,
                           const float* __restrict c, const float* __restrict sn, int32_t half) {
   for (int32_t j = 0; j < half; ++j) {
-    // (xr + i xi)(cos -+ i sin)
-    const float br = Inverse ? xr[j] * c[j] - xi[j] * sn[j] : xr[j] * c[j] + xi[j] * sn[j];
-    const float bi = Inverse ? xi[j] * c[j] + xr[j] * sn[j] : xi[j] * c[j] - xr[j] * sn[j];
+    float br, bi;
+    Twiddled<Inverse>(xr[j], xi[j], c[j], sn[j], br, bi);
     const float r = ar[j], i = ai[j];
     ar[j] = r + br;
     ai[j] = i + bi;
@@ -91,13 +97,6 @@ DSP_BODY void Butterflies(float* __restrict ar, float* __restrict ai, float* __r
 // point's four quarters (q0 .. q3, s / 2 apart) held while both stages work
 // on them. Each point meets the same operations in the same order as in two
 // visits of Butterflies, so the bits are the same with half the loads and stores.
-template <bool Inverse>
-DSP_BODY void Twiddled(float xr, float xi, float c, float sn, float& br, float& bi) {
-  // (xr + i xi)(cos -+ i sin), as Butterflies has it.
-  br = Inverse ? xr * c - xi * sn : xr * c + xi * sn;
-  bi = Inverse ? xi * c + xr * sn : xi * c - xr * sn;
-}
-
 template <bool Inverse>
 DSP_BODY void TwoSpans(float* __restrict r0, float* __restrict i0, float* __restrict r1, float* __restrict i1,
                        float* __restrict r2, float* __restrict i2, float* __restrict r3, float* __restrict i3,

@@ -8,9 +8,10 @@
 // files: they are the user's audio.
 //
 // Threads: the read lock makes read starts of the player thread and reads,
-// seeks, opens and closes of the user-interface thread exclusive. CompleteRead
-// (player thread, after its BeginRead) and Write (one writer: a recorder thread,
-// an import or an edit worker) take no lock; neither allocates.
+// seeks, opens and closes of the user-interface thread exclusive (a playback
+// read holds it over both its steps). CompleteRead (player thread, after its
+// BeginRead) and Write (one writer: a recorder thread, an import or an edit
+// worker) take no lock; neither allocates.
 #pragma once
 
 #include <cstdint>
